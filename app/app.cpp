@@ -1,0 +1,87 @@
+// Scene setup, projection and the per-frame update of the demo, with its statistics overlay.
+#include "app/app.h"
+
+#include "engine/colour.h"
+#include "engine/frame_timer.h"
+#include "text/text_renderer.h"
+#include "world/world.h"
+
+// The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
+#define COLOUR_CODE "\xff"
+
+App::App() {}
+
+App::~App() {}
+
+void App::OnInit() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.4f);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+
+    TextRenderer* text = TextRenderer::Instance();
+    text->SetEngine(this);
+    text->AddFontFile("AFTED___.TTF");
+    text->BuildFont("Arial", 16, true, false, false, false);
+    text->SetColour('1', Colour(1.0f, 0.0f, 0.0f));
+    text->SetColour('2', Colour(0.0f, 1.0f, 0.0f));
+    text->SetColour('3', Colour(0.0f, 0.0f, 1.0f));
+    text->SetColour('4', Colour(1.0f, 1.0f, 0.0f));
+    text->SetColour('!', Colour(0.74f, 0.74f, 0.74f));
+    text->SetColour('0', Colour(1.0f, 1.0f, 1.0f));
+
+    camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
+
+    Model& loadable = model;
+    loadable.Load("model.obj");
+}
+
+void App::OnResize(int width, int height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f),
+                   1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void App::OnFrame() {
+    static const struct {
+        int key;
+        float dx, dy, dz;
+    } arrows[] = {
+        {VK_UP, 0.0f, 0.0f, -0.5f},
+        {VK_RIGHT, 0.5f, 0.0f, 0.0f},
+        {VK_DOWN, 0.0f, 0.0f, 0.5f},
+        {VK_LEFT, -0.5f, 0.0f, 0.0f},
+    };
+    for (const auto& arrow : arrows) {
+        if (GetAsyncKeyState(arrow.key) != 0) {
+            camera[0].Move(arrow.dx, arrow.dy, arrow.dz);
+        }
+    }
+
+    renderedCopies = 0;
+    BeginScene();
+    camera[0].Apply();
+    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(10.0f, 0.0f, 10.0f);
+    World::Instance()->Render();
+
+    TextRenderer* text = TextRenderer::Instance();
+    text->Print(20, 20, COLOUR_CODE "4Brakmoor");
+    text->Print(20, -1, COLOUR_CODE "1FPS: " COLOUR_CODE "2%.2f", FrameTimer::Instance()->GetFps());
+    text->Print(20, -1, COLOUR_CODE "4Model Info");
+    text->Print(20, -1, COLOUR_CODE "1Objects: " COLOUR_CODE "2%d", model.GetObjectCount());
+    text->Print(20, -1, COLOUR_CODE "1Points: " COLOUR_CODE "2%d", model.GetPointCount());
+    text->Print(20, -1, COLOUR_CODE "1Faces: " COLOUR_CODE "2%d", model.GetFaceCount());
+    text->Print(20, -1, COLOUR_CODE "1Rendered Copys: " COLOUR_CODE "2%d", renderedCopies);
+    EndScene();
+}

@@ -1,0 +1,130 @@
+// Process entry, main window and the idle-time loop: one message or one frame per pass.
+#include "app/app.h"
+#include "engine/frame_timer.h"
+#include "platform/platform.h"
+#include "resources/resource.h"
+#include "world/world.h"
+
+#include <cstdint>
+#include <cstdio>
+
+App theApp;
+
+static char appTitle[100];
+static char windowClassName[100];
+static HWND mainWindow = nullptr;
+static bool drawFps = false;
+
+static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+static bool RegisterMainWindowClass(HINSTANCE instance) {
+    WNDCLASSEXA wcex = {};
+    wcex.cbSize = sizeof(WNDCLASSEXA);
+    wcex.style = CS_HREDRAW | CS_VREDRAW;
+    wcex.lpfnWndProc = MainWindowProc;
+    wcex.cbClsExtra = 0;
+    wcex.cbWndExtra = 0;
+    wcex.hInstance = instance;
+    wcex.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PELLUCOR));
+    wcex.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wcex.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
+    wcex.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
+    wcex.lpszClassName = windowClassName;
+    wcex.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SMALL));
+    return RegisterClassExA(&wcex) != 0;
+}
+
+static bool CreateMainWindow(HINSTANCE instance, int showCommand) {
+    const DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    const DWORD exStyle = WS_EX_APPWINDOW;
+    RECT rect;
+    rect.left = GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 800 / 2;
+    rect.top = GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 600 / 2;
+    rect.right = rect.left + 800;
+    rect.bottom = rect.top + 600;
+    AdjustWindowRectEx(&rect, style, TRUE, exStyle);
+
+    mainWindow = CreateWindowExA(exStyle, windowClassName, appTitle, style, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
+                                 nullptr);
+    if (!mainWindow) {
+        return false;
+    }
+    ShowWindow(mainWindow, showCommand);
+    UpdateWindow(mainWindow);
+    return true;
+}
+
+static bool ToggleMenuCheck(HMENU menu, unsigned char id) {
+    if (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) {
+        CheckMenuItem(menu, id, MF_BYCOMMAND | MF_UNCHECKED);
+        return false;
+    }
+    CheckMenuItem(menu, id, MF_BYCOMMAND | MF_CHECKED);
+    return true;
+}
+
+static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        theApp.Resize();
+        return 0;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDM_DRAWFPS:
+            drawFps = ToggleMenuCheck(GetMenu(window), IDM_DRAWFPS);
+            return 0;
+        case IDM_EXIT:
+            DestroyWindow(window);
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    LoadStringA(instance, IDS_APP_TITLE, appTitle, sizeof(appTitle));
+    LoadStringA(instance, IDC_PELLUCOR, windowClassName, sizeof(windowClassName));
+    RegisterMainWindowClass(instance);
+
+    // A start-up failure is not success: say so and exit non-zero.
+    if (!CreateMainWindow(instance, showCommand)) {
+        std::fprintf(stderr, "Pellucor: failed to create the main window\n");
+        return 1;
+    }
+    if (!theApp.Create(mainWindow)) {
+        std::fprintf(stderr, "Pellucor: failed to create the OpenGL context\n");
+        return 1;
+    }
+    theApp.Resize();
+    World::Instance()->Init();
+    drawFps = (GetMenuState(GetMenu(mainWindow), IDM_DRAWFPS, MF_BYCOMMAND) & MF_CHECKED) != 0;
+
+    MSG msg;
+    for (;;) {
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                return static_cast<int>(msg.wParam);
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            continue;
+        }
+
+        if (drawFps) {
+            char szTitleBuffer[100];
+            std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
+                          FrameTimer::Instance()->GetFps());
+            SetWindowTextA(mainWindow, szTitleBuffer);
+        } else {
+            SetWindowTextA(mainWindow, appTitle);
+        }
+        FrameTimer::Instance()->FrameStart();
+        theApp.Frame();
+        FrameTimer::Instance()->FrameEnd();
+    }
+}

@@ -1,0 +1,58 @@
+// Model records (vertices, triangles, named objects) and their immediate-mode drawing.
+// Loading lives in ObjModel; this base holds the objects and the last load's counters.
+#pragma once
+
+#include "engine/vec3.h"
+
+#include <vector>
+
+struct Vertex {
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float texCoord[2] = {0.0f, 0.0f};
+    Vec3 normal;
+};
+
+struct Face {
+    Vertex corners[3];
+};
+
+struct ModelObject {
+    char name[21] = {};
+    std::vector<Face> faces;
+    float translation[3] = {0.0f, 0.0f, 0.0f};
+    float rotationAngle = 0.0f;
+    float rotationAxis[3] = {0.0f, 0.0f, 0.0f};
+    float scale[3] = {0.0f, 0.0f, 0.0f};
+};
+
+class Model {
+  public:
+    Model();
+    virtual ~Model();
+
+    // The base version resets the counters and reads nothing.
+    virtual bool Load(const char* fileName);
+    void Clear();
+
+    void Render() const;
+    ModelObject* FindObject(const char* name);
+
+    void SetTranslation(const char* name, float x, float y, float z);
+    void SetTranslation(ModelObject* object, float x, float y, float z);
+    void SetRotation(const char* name, float angle, float x, float y, float z);
+    void SetRotation(ModelObject* object, float angle, float x, float y, float z);
+    void SetScale(const char* name, float x, float y, float z);
+    void SetScale(ModelObject* object, float x, float y, float z);
+    void ResetTransform(const char* name);
+    void ResetTransform(ModelObject* object);
+
+    int GetObjectCount() const;
+    int GetPointCount() const;
+    int GetFaceCount() const;
+
+    std::vector<ModelObject> objects;
+
+  protected:
+    int pointCount;
+    int faceCount;
+};

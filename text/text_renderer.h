@@ -1,0 +1,35 @@
+// Bitmap-font text over the scene: display lists 1000-1254, a 256-entry colour table selected by
+// in-line codes (0xFF then a key byte), automatic line advance with y = -1, and aligned printing.
+#pragma once
+
+#include "engine/colour.h"
+#include "engine/singleton.h"
+
+#include <string>
+#include <vector>
+
+class Engine;
+
+class TextRenderer : public Singleton<TextRenderer> {
+  public:
+    TextRenderer();
+    ~TextRenderer() override = default;
+
+    void SetEngine(Engine* engine_);
+    void AddFontFile(std::string fileName);
+    void RemoveFontFiles();
+    void BuildFont(std::string faceName, int height, bool bold, bool italic, bool underline, bool strikeOut);
+    void SetColour(unsigned char key, const Colour& colour);
+    void SetCurrentColour(const Colour& colour);
+
+    void Print(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
+    void PrintAligned(int x, int y, int right, int unused, int align, const char* format, ...)
+        __attribute__((format(printf, 7, 8)));
+
+    Engine* engine;
+    Colour colours[256];
+    Colour currentColour;
+    int fontHeight;
+    int lastY;
+    std::vector<std::string> fontFiles;
+};

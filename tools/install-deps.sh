@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need; installs only what is missing.
+# Usage: tools/install-deps.sh [--windows]   (--windows adds the mingw-w64 cross compiler and 32-bit Wine)
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  libx11-dev libxext-dev libxft-dev libxtst-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+  xvfb xauth openbox x11-utils xdotool wmctrl
+)
+windows_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 libgl1-mesa-dri:i386 libglu1-mesa:i386)
+
+want=("${packages[@]}")
+if [[ "${1:-}" == "--windows" ]]; then
+  want+=("${windows_packages[@]}")
+fi
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then
+  sudo="sudo"
+fi
+
+if [[ "${1:-}" == "--windows" ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+  updated_arch=1
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
