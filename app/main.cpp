@@ -44,9 +44,9 @@ static bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     rect.bottom = rect.top + 600;
     AdjustWindowRectEx(&rect, style, TRUE, exStyle);
 
-    mainWindow = CreateWindowExA(exStyle, windowClassName, appTitle, style, rect.left, rect.top,
-                                 rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
-                                 nullptr);
+    mainWindow =
+        CreateWindowExA(exStyle, windowClassName, appTitle, style, rect.left, rect.top,
+                        rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     if (!mainWindow) {
         return false;
     }

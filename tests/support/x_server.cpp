@@ -67,8 +67,8 @@ bool StartServer() {
         return false;
     }
     std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",   "-displayfd", fdText.c_str(), "-screen", "0",     "1280x1024x24",
-                          "-nolisten", "tcp",     "-noreset",     "+extension", "GLX", nullptr};
+    const char* argv[] = {"Xvfb",      "-displayfd", fdText.c_str(), "-screen",    "0",   "1280x1024x24",
+                          "-nolisten", "tcp",        "-noreset",     "+extension", "GLX", nullptr};
     serverPid = Spawn(argv, fds[1]);
     close(fds[1]);
     if (serverPid <= 0) {
