@@ -10,7 +10,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
   xvfb xauth openbox x11-utils xdotool wmctrl
 )
-windows_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 libgl1-mesa-dri:i386 libglu1-mesa:i386)
+# Wine loads libGL through GLVND at run time (a recommend only, so listed); glu32 is Wine's own.
+windows_packages=(
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 fonts-wine
+  libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
+  libxrender1:i386 libxrandr2:i386 libxi6:i386 libxfixes3:i386 libxcursor1:i386
+)
 
 want=("${packages[@]}")
 if [[ "${1:-}" == "--windows" ]]; then
