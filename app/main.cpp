@@ -91,13 +91,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     LoadStringA(instance, IDC_PELLUCOR, windowClassName, sizeof(windowClassName));
     RegisterMainWindowClass(instance);
 
-    // A start-up failure is not success: say so and exit non-zero.
+    // A start-up failure is not success: exit non-zero. The platform layer has already said what
+    // failed, in one line naming its API.
     if (!CreateMainWindow(instance, showCommand)) {
-        std::fprintf(stderr, "Pellucor: failed to create the main window\n");
         return 1;
     }
     if (!theApp.Create(mainWindow)) {
-        std::fprintf(stderr, "Pellucor: failed to create the OpenGL context\n");
         return 1;
     }
     theApp.Resize();
@@ -116,10 +115,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         }
 
         if (drawFps) {
+            // An over-long title loses its tail at the buffer's end.
             char szTitleBuffer[100];
-            std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
-                          FrameTimer::Instance()->GetFps());
-            SetWindowTextA(mainWindow, szTitleBuffer);
+            int length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
+                                       FrameTimer::Instance()->GetFps());
+            SetWindowTextA(mainWindow, length >= 0 ? szTitleBuffer : appTitle);
         } else {
             SetWindowTextA(mainWindow, appTitle);
         }

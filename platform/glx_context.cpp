@@ -1,0 +1,304 @@
+// Device contexts, pixel formats and OpenGL contexts of the Win32 layer, over GLX 1.3.
+// A pixel format is a 1-based index into the screen's GLX framebuffer configurations; only RGBA window
+// formats are offered (no colour-index, pbuffer or layered formats).
+#include "platform/x11_internal.h"
+
+#include <GL/glx.h>
+
+#include <cstdio>
+#include <cstring>
+
+struct HGLRC__ {
+    HGLRC__* next = nullptr;
+    GLXContext context = nullptr;
+    int format = 0;
+};
+
+namespace {
+
+struct Configs {
+    bool loaded = false;
+    GLXFBConfig* list = nullptr;
+    int count = 0;
+};
+
+// Kept for the process: indices handed out as pixel formats must keep their meaning.
+Configs& configs() {
+    static Configs* c = new Configs;
+    if (!c->loaded) {
+        Display* dpy = x11Display();
+        if (dpy) {
+            c->loaded = true;
+            c->list = glXGetFBConfigs(dpy, DefaultScreen(dpy), &c->count);
+            if (!c->list) {
+                c->count = 0;
+            }
+        }
+    }
+    return *c;
+}
+
+HGLRC__*& contexts() {
+    static HGLRC__* head = nullptr;
+    return head;
+}
+
+bool LiveDc(HDC dc) {
+    return dc && x11DeviceContextOf(dc->window) == dc;
+}
+
+HGLRC__* LiveContext(HGLRC context) {
+    for (HGLRC__* c = contexts(); c; c = c->next) {
+        if (c == context) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+int Attribute(GLXFBConfig config, int name) {
+    int value = 0;
+    glXGetFBConfigAttrib(x11Display(), config, name, &value);
+    return value;
+}
+
+int VisualDepth(GLXFBConfig config) {
+    XVisualInfo* visual = glXGetVisualFromFBConfig(x11Display(), config);
+    if (!visual) {
+        return 0;
+    }
+    int depth = visual->depth;
+    XFree(visual);
+    return depth;
+}
+
+// A config the descriptor accepts, with its rank: earlier entries of `rank` weigh more, higher is better.
+struct Candidate {
+    int rank[9];
+};
+
+bool Accepts(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, Candidate* out) {
+    if (!Attribute(config, GLX_X_RENDERABLE) || !(Attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) ||
+        !(Attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) || Attribute(config, GLX_STEREO)) {
+        return false;
+    }
+    int visualDepth = VisualDepth(config);
+    if (visualDepth == 0) {
+        return false;
+    }
+    bool doubleBuffer = Attribute(config, GLX_DOUBLEBUFFER) != 0;
+    bool wantDouble = (pfd.dwFlags & PFD_DOUBLEBUFFER) != 0;
+    int depth = Attribute(config, GLX_DEPTH_SIZE);
+    int stencil = Attribute(config, GLX_STENCIL_SIZE);
+    if ((wantDouble && !doubleBuffer) || depth < pfd.cDepthBits || stencil < pfd.cStencilBits) {
+        return false;
+    }
+    int colour = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
+                 Attribute(config, GLX_BLUE_SIZE);
+    int alpha = Attribute(config, GLX_ALPHA_SIZE);
+    int accum = Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE);
+    int samples = Attribute(config, GLX_SAMPLES);
+    int wantColour = pfd.cColorBits < 24 ? pfd.cColorBits : 24;
+    // A 24-bit visual keeps compositors from showing through; the scene depth-tests even when the
+    // descriptor asks for no depth bits.
+    *out = Candidate{{
+        visualDepth == 24,
+        depth > 0,
+        Attribute(config, GLX_CONFIG_CAVEAT) == GLX_NONE,
+        doubleBuffer == wantDouble,
+        -samples,
+        colour >= wantColour ? colour : colour - 100,
+        (pfd.cStencilBits == 0 ? -stencil : 0) - (pfd.cAccumBits == 0 ? accum : 0),
+        pfd.cAlphaBits > 0 ? (alpha > 0) : (alpha == 0),
+        depth == 24 ? 1 : (depth > 24 ? 0 : -1),
+    }};
+    return true;
+}
+
+bool Better(const Candidate& a, const Candidate& b) {
+    for (int i = 0; i < 9; ++i) {
+        if (a.rank[i] != b.rank[i]) {
+            return a.rank[i] > b.rank[i];
+        }
+    }
+    return false;
+}
+
+int ChannelShift(unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+} // namespace
+
+HDC GetDC(HWND window) {
+    return x11DeviceContextOf(window);
+}
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
+    if (!LiveDc(dc) || !pfd) {
+        return 0;
+    }
+    Configs& c = configs();
+    int best = 0;
+    Candidate bestRank{};
+    if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA) {
+        for (int i = 0; i < c.count; ++i) {
+            Candidate rank;
+            if (Accepts(c.list[i], *pfd, &rank) && (best == 0 || Better(rank, bestRank))) {
+                best = i + 1;
+                bestRank = rank;
+            }
+        }
+    }
+    if (best == 0) {
+        std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+    }
+    return best;
+}
+
+int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* pfd) {
+    if (!LiveDc(dc)) {
+        return 0;
+    }
+    Configs& c = configs();
+    if (!pfd) {
+        return c.count;
+    }
+    if (format < 1 || format > c.count || bytes < sizeof(PIXELFORMATDESCRIPTOR)) {
+        return 0;
+    }
+    GLXFBConfig config = c.list[format - 1];
+    std::memset(pfd, 0, sizeof(*pfd));
+    pfd->nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    pfd->nVersion = 1;
+    int drawable = Attribute(config, GLX_DRAWABLE_TYPE);
+    pfd->dwFlags = ((drawable & GLX_WINDOW_BIT) ? PFD_DRAW_TO_WINDOW : 0) |
+                   (Attribute(config, GLX_X_RENDERABLE) ? PFD_SUPPORT_OPENGL : 0) |
+                   (Attribute(config, GLX_DOUBLEBUFFER) ? PFD_DOUBLEBUFFER : 0);
+    pfd->iPixelType = PFD_TYPE_RGBA;
+    pfd->cRedBits = static_cast<BYTE>(Attribute(config, GLX_RED_SIZE));
+    pfd->cGreenBits = static_cast<BYTE>(Attribute(config, GLX_GREEN_SIZE));
+    pfd->cBlueBits = static_cast<BYTE>(Attribute(config, GLX_BLUE_SIZE));
+    pfd->cAlphaBits = static_cast<BYTE>(Attribute(config, GLX_ALPHA_SIZE));
+    pfd->cColorBits = static_cast<BYTE>(pfd->cRedBits + pfd->cGreenBits + pfd->cBlueBits);
+    if (XVisualInfo* visual = glXGetVisualFromFBConfig(x11Display(), config)) {
+        pfd->cRedShift = static_cast<BYTE>(ChannelShift(visual->red_mask));
+        pfd->cGreenShift = static_cast<BYTE>(ChannelShift(visual->green_mask));
+        pfd->cBlueShift = static_cast<BYTE>(ChannelShift(visual->blue_mask));
+        XFree(visual);
+    }
+    pfd->cAccumRedBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_RED_SIZE));
+    pfd->cAccumGreenBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_GREEN_SIZE));
+    pfd->cAccumBlueBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_BLUE_SIZE));
+    pfd->cAccumAlphaBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_ALPHA_SIZE));
+    pfd->cAccumBits = static_cast<BYTE>(pfd->cAccumRedBits + pfd->cAccumGreenBits + pfd->cAccumBlueBits +
+                                        pfd->cAccumAlphaBits);
+    pfd->cDepthBits = static_cast<BYTE>(Attribute(config, GLX_DEPTH_SIZE));
+    pfd->cStencilBits = static_cast<BYTE>(Attribute(config, GLX_STENCIL_SIZE));
+    pfd->cAuxBuffers = static_cast<BYTE>(Attribute(config, GLX_AUX_BUFFERS));
+    pfd->iLayerType = PFD_MAIN_PLANE;
+    return c.count;
+}
+
+BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
+    Configs& c = configs();
+    if (!LiveDc(dc) || dc->pixelFormat != 0 || format < 1 || format > c.count) {
+        std::fprintf(stderr, "GLX: Failed to set the pixel format\n");
+        return FALSE;
+    }
+    XVisualInfo* visual = glXGetVisualFromFBConfig(x11Display(), c.list[format - 1]);
+    if (!visual) {
+        std::fprintf(stderr, "GLX: Failed to set the pixel format\n");
+        return FALSE;
+    }
+    // The visual of an X window is fixed when it is made: the client window is made now, with it.
+    Window client = x11CreateClientWindow(dc->window, *visual);
+    XFree(visual);
+    if (!client) {
+        std::fprintf(stderr, "GLX: Failed to set the pixel format\n");
+        return FALSE;
+    }
+    dc->pixelFormat = format;
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC dc) {
+    Window drawable = x11DrawableOf(dc);
+    if (!drawable) {
+        return FALSE;
+    }
+    glXSwapBuffers(x11Display(), drawable);
+    return TRUE;
+}
+
+HGLRC wglCreateContext(HDC dc) {
+    if (!LiveDc(dc) || dc->pixelFormat == 0) {
+        std::fprintf(stderr, "GLX: Failed to create context\n");
+        return nullptr;
+    }
+    Display* dpy = x11Display();
+    GLXContext context =
+        glXCreateNewContext(dpy, configs().list[dc->pixelFormat - 1], GLX_RGBA_TYPE, nullptr, True);
+    if (!context) {
+        std::fprintf(stderr, "GLX: Failed to create context\n");
+        return nullptr;
+    }
+    auto* record = new HGLRC__;
+    record->context = context;
+    record->format = dc->pixelFormat;
+    record->next = contexts();
+    contexts() = record;
+    return record;
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context) {
+    if (!context) {
+        // Nothing current means nothing to release, and no reason to reach for a display.
+        if (!glXGetCurrentContext()) {
+            return TRUE;
+        }
+        return glXMakeContextCurrent(glXGetCurrentDisplay(), None, None, nullptr) ? TRUE : FALSE;
+    }
+    Display* dpy = x11Display();
+    HGLRC__* c = LiveContext(context);
+    Window drawable = x11DrawableOf(dc);
+    if (!c || !drawable || dc->pixelFormat != c->format) {
+        return FALSE;
+    }
+    return glXMakeContextCurrent(dpy, drawable, drawable, c->context) ? TRUE : FALSE;
+}
+
+HGLRC wglGetCurrentContext() {
+    GLXContext current = glXGetCurrentContext();
+    for (HGLRC__* c = contexts(); c && current; c = c->next) {
+        if (c->context == current) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+BOOL wglDeleteContext(HGLRC context) {
+    HGLRC__* c = LiveContext(context);
+    if (!c) {
+        return FALSE;
+    }
+    Display* dpy = x11Display();
+    if (glXGetCurrentContext() == c->context) {
+        glXMakeContextCurrent(dpy, None, None, nullptr);
+    }
+    glXDestroyContext(dpy, c->context);
+    for (HGLRC__** link = &contexts(); *link; link = &(*link)->next) {
+        if (*link == c) {
+            *link = c->next;
+            break;
+        }
+    }
+    delete c;
+    return TRUE;
+}

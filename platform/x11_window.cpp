@@ -1,0 +1,909 @@
+// Windows, classes, resources, the message queue and the key state of the Win32 layer, over Xlib.
+// One top-level X window per HWND holds the menu bar and, once a pixel format is set, the GL child
+// window below it. Only top-level windows are supported; child HWNDs, paint messages and WM_CHAR are not.
+#include "platform/resources.h"
+#include "platform/x11_internal.h"
+#include "platform/x11_menu.h"
+#include "resources/resource.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+#include <vector>
+
+struct HWND__ {
+    HWND__* next = nullptr;
+    bool alive = true;
+    WNDPROC proc = nullptr;
+    Window frame = 0;  // the top-level X window
+    Window bar = 0;    // menu bar row, when the window has a menu
+    Window client = 0; // GL child window, made by SetPixelFormat
+    int clientWidth = 0;
+    int clientHeight = 0;
+    HMENU menu = nullptr;
+    std::string title;
+    HDC__ dc;
+    bool mapped = false;    // we asked for it to be shown
+    bool everShown = false; // the first show sends the first WM_SIZE
+    bool minimised = false;
+    int ownUnmaps = 0; // unmaps we caused, not to be read as iconification
+};
+
+// Icons and cursors are tokens naming their resource.
+struct HICON__ {
+    UINT id;
+};
+struct HCURSOR__ {
+    unsigned int shape;
+};
+
+namespace {
+
+struct WindowClass {
+    WindowClass* next = nullptr;
+    std::string name;
+    WNDPROC proc = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    HCURSOR cursor = nullptr;
+    UINT menuId = 0;
+    ATOM atom = 0;
+};
+
+struct Atoms {
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, netWmWindowType,
+        netWmWindowTypeNormal, netWorkarea, utf8String, motifWmHints;
+};
+
+// Process-wide state. Records are never freed, so stale handles stay safe to look at; everything is
+// reachable from here and lives until exit, after the global application object is gone.
+struct State {
+    bool opened = false;
+    Display* dpy = nullptr;
+    Atoms atoms{};
+    WindowClass* classes = nullptr;
+    ATOM nextAtom = 0xC000;
+    HWND__* windows = nullptr;
+    std::deque<MSG> posted;
+    bool quitPosted = false;
+    int quitCode = 0;
+    bool pressedSince[256] = {};
+    char keymap[32] = {};
+    bool keymapValid = false;
+};
+
+State& state() {
+    static State* s = new State;
+    return *s;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+int ReportLostDisplay(Display*) {
+    std::fprintf(stderr, "X11: Lost the connection to the display\n");
+    _exit(1);
+}
+
+HWND__* Live(HWND window) {
+    for (HWND__* w = state().windows; w; w = w->next) {
+        if (w == window) {
+            return w->alive ? w : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+HWND__* ByXWindow(Window xw) {
+    for (HWND__* w = state().windows; w; w = w->next) {
+        if (w->alive && (w->frame == xw || w->bar == xw || w->client == xw)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+WindowClass* FindClass(LPCSTR name) {
+    if (!name) {
+        return nullptr;
+    }
+    for (WindowClass* c = state().classes; c; c = c->next) {
+        if (IS_INTRESOURCE(name) ? c->atom == LOWORD(name) : strcasecmp(c->name.c_str(), name) == 0) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+LRESULT Send(HWND__* w, UINT message, WPARAM wParam, LPARAM lParam) {
+    return w->proc ? w->proc(w, message, wParam, lParam) : 0;
+}
+
+// Windows-1252 to UTF-8; the five unassigned bytes become U+FFFD.
+std::string Utf8FromAnsi(const std::string& text) {
+    static const unsigned short high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                            0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string out;
+    for (unsigned char c : text) {
+        unsigned code = (c >= 0x80 && c < 0xA0) ? high[c - 0x80] : c;
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+void StoreTitle(HWND__* w) {
+    State& s = state();
+    std::string utf8 = Utf8FromAnsi(w->title);
+    XChangeProperty(s.dpy, w->frame, s.atoms.netWmName, s.atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    // WM_NAME is Latin-1: the bytes Windows-1252 adds in 0x80..0x9F have no place there.
+    std::string latin1 = w->title;
+    for (char& c : latin1) {
+        if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) {
+            c = '?';
+        }
+    }
+    XChangeProperty(s.dpy, w->frame, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+}
+
+void SetIcons(HWND__* w, const WindowClass& c) {
+    std::vector<unsigned long> data;
+    for (HICON icon : {c.icon, c.smallIcon}) {
+        if (icon) {
+            std::vector<unsigned long> pictures = res::IconProperty(icon->id);
+            data.insert(data.end(), pictures.begin(), pictures.end());
+        }
+        if (c.icon && c.smallIcon && c.icon->id == c.smallIcon->id) {
+            break;
+        }
+    }
+    if (!data.empty()) {
+        State& s = state();
+        XChangeProperty(s.dpy, w->frame, s.atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    }
+}
+
+void SendSize(HWND__* w, WPARAM kind) {
+    int width = kind == SIZE_MINIMIZED ? 0 : w->clientWidth;
+    int height = kind == SIZE_MINIMIZED ? 0 : w->clientHeight;
+    Send(w, WM_SIZE, kind, MAKELPARAM(width, height));
+}
+
+void SetMinimised(HWND__* w, bool minimised) {
+    if (w->minimised == minimised) {
+        return;
+    }
+    w->minimised = minimised;
+    if (minimised && w->menu) {
+        menu::Close(w->menu);
+    }
+    SendSize(w, minimised ? SIZE_MINIMIZED : SIZE_RESTORED);
+}
+
+// WM_STATE as the window manager keeps it: 1 normal, 3 iconic, 0 withdrawn or unknown.
+long ReadWmState(HWND__* w) {
+    State& s = state();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = 0;
+    if (XGetWindowProperty(s.dpy, w->frame, s.atoms.wmState, 0, 2, False, s.atoms.wmState, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count >= 1) {
+        value = reinterpret_cast<long*>(data)[0];
+    }
+    if (data) {
+        XFree(data);
+    }
+    return value;
+}
+
+// ---- keys ----------------------------------------------------------------------------------------------
+
+struct KeyName {
+    int vk;
+    KeySym sym;
+};
+const KeyName keyNames[] = {
+    {VK_BACK, XK_BackSpace},
+    {VK_TAB, XK_Tab},
+    {VK_RETURN, XK_Return},
+    {VK_RETURN, XK_KP_Enter},
+    {VK_SHIFT, XK_Shift_L},
+    {VK_SHIFT, XK_Shift_R},
+    {VK_CONTROL, XK_Control_L},
+    {VK_CONTROL, XK_Control_R},
+    {VK_MENU, XK_Alt_L},
+    {VK_MENU, XK_Alt_R},
+    {VK_ESCAPE, XK_Escape},
+    {VK_SPACE, XK_space},
+    {0x21, XK_Prior},
+    {0x22, XK_Next},
+    {0x23, XK_End},
+    {0x24, XK_Home},
+    {VK_LEFT, XK_Left},
+    {VK_UP, XK_Up},
+    {VK_RIGHT, XK_Right},
+    {VK_DOWN, XK_Down},
+    {0x2D, XK_Insert},
+    {0x2E, XK_Delete},
+};
+
+// The virtual key of an unshifted keysym, or 0.
+int VirtualKeyOf(KeySym sym) {
+    if (sym >= XK_a && sym <= XK_z) {
+        return 'A' + static_cast<int>(sym - XK_a);
+    }
+    if (sym >= XK_0 && sym <= XK_9) {
+        return '0' + static_cast<int>(sym - XK_0);
+    }
+    if (sym >= XK_F1 && sym <= XK_F12) {
+        return 0x70 + static_cast<int>(sym - XK_F1);
+    }
+    for (const KeyName& k : keyNames) {
+        if (k.sym == sym) {
+            return k.vk;
+        }
+    }
+    return 0;
+}
+
+// The keysyms that make up a virtual key (two for the left and right modifiers).
+int KeysymsOf(int vk, KeySym out[2]) {
+    if (vk >= 'A' && vk <= 'Z') {
+        out[0] = XK_a + (vk - 'A');
+        return 1;
+    }
+    if (vk >= '0' && vk <= '9') {
+        out[0] = XK_0 + (vk - '0');
+        return 1;
+    }
+    if (vk >= 0x70 && vk <= 0x7B) {
+        out[0] = XK_F1 + (vk - 0x70);
+        return 1;
+    }
+    int n = 0;
+    for (const KeyName& k : keyNames) {
+        if (k.vk == vk && n < 2) {
+            out[n++] = k.sym;
+        }
+    }
+    return n;
+}
+
+void HandleKey(HWND__* w, XKeyEvent& event) {
+    State& s = state();
+    bool press = event.type == KeyPress;
+    KeySym sym = XLookupKeysym(&event, 0);
+    int vk = VirtualKeyOf(sym);
+    if (press && vk) {
+        s.pressedSince[vk] = true;
+    }
+    if (w->menu && menu::HandleKey(w->menu, event)) {
+        return;
+    }
+    if (!vk) {
+        return;
+    }
+    bool system = (event.state & Mod1Mask) || vk == VK_MENU || vk == VK_F10;
+    UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM flags = press ? 1 : static_cast<LPARAM>(0xC0000001u);
+    s.posted.push_back(MSG{w, message, static_cast<WPARAM>(vk), flags, static_cast<DWORD>(event.time), {}});
+}
+
+// ---- events --------------------------------------------------------------------------------------------
+
+void HandleEvent(XEvent& event) {
+    State& s = state();
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return;
+    }
+    for (HWND__* w = s.windows; w; w = w->next) {
+        if (w->alive && w->menu && menu::HandleEvent(w->menu, event)) {
+            return;
+        }
+    }
+    HWND__* w = ByXWindow(event.xany.window);
+    if (!w) {
+        return;
+    }
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        HandleKey(w, event.xkey);
+        break;
+    case ButtonPress:
+        if (w->menu) {
+            menu::Close(w->menu);
+        }
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == s.atoms.wmProtocols && event.xclient.format == 32 &&
+            static_cast<Atom>(event.xclient.data.l[0]) == s.atoms.wmDeleteWindow) {
+            s.posted.push_back(MSG{w, WM_CLOSE, 0, 0, 0, {}});
+        }
+        break;
+    case PropertyNotify:
+        if (event.xproperty.atom == s.atoms.wmState && event.xproperty.window == w->frame) {
+            long wmState = ReadWmState(w);
+            if (wmState == IconicState) {
+                SetMinimised(w, true);
+            } else if (wmState == NormalState) {
+                SetMinimised(w, false);
+            }
+        }
+        break;
+    case UnmapNotify:
+        if (event.xunmap.window == w->frame) {
+            if (w->ownUnmaps > 0) {
+                --w->ownUnmaps;
+            } else if (w->menu) {
+                menu::Close(w->menu);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PumpEvents() {
+    State& s = state();
+    s.keymapValid = false;
+    if (!s.dpy) {
+        return;
+    }
+    while (XPending(s.dpy) > 0) {
+        XEvent event;
+        XNextEvent(s.dpy, &event);
+        HandleEvent(event);
+    }
+}
+
+bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (window && msg.hwnd != window) {
+        return false;
+    }
+    return (filterMin == 0 && filterMax == 0) || (msg.message >= filterMin && msg.message <= filterMax);
+}
+
+} // namespace
+
+// ---- connection and internal services --------------------------------------------------------------------
+
+Display* x11Display() {
+    State& s = state();
+    if (s.opened) {
+        return s.dpy;
+    }
+    s.opened = true;
+    s.dpy = XOpenDisplay(nullptr);
+    if (!s.dpy) {
+        std::fprintf(stderr, "X11: Failed to open display\n");
+        return nullptr;
+    }
+    XSetErrorHandler(IgnoreXError);
+    XSetIOErrorHandler(ReportLostDisplay);
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(s.dpy, True, &supported);
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "WM_STATE",
+                           "_NET_WM_NAME",
+                           "_NET_WM_ICON",
+                           "_NET_WM_PID",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_NORMAL",
+                           "_NET_WORKAREA",
+                           "UTF8_STRING",
+                           "_MOTIF_WM_HINTS"};
+    Atom atoms[sizeof(names) / sizeof(names[0])];
+    XInternAtoms(s.dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False, atoms);
+    s.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5],
+                    atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
+    return s.dpy;
+}
+
+HDC x11DeviceContextOf(HWND window) {
+    HWND__* w = Live(window);
+    return w ? &w->dc : nullptr;
+}
+
+Window x11DrawableOf(HDC dc) {
+    if (!dc) {
+        return 0;
+    }
+    HWND__* w = Live(dc->window);
+    return (w && &w->dc == dc) ? w->client : 0;
+}
+
+Window x11CreateClientWindow(HWND window, const XVisualInfo& visual) {
+    HWND__* w = Live(window);
+    Display* dpy = state().dpy;
+    if (!w || w->client || !dpy) {
+        return 0;
+    }
+    XSetWindowAttributes attributes = {};
+    attributes.colormap = XCreateColormap(dpy, w->frame, visual.visual, AllocNone);
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    int top = w->bar ? menu::kBarHeight : 0;
+    w->client = XCreateWindow(dpy, w->frame, 0, top, w->clientWidth > 0 ? w->clientWidth : 1,
+                              w->clientHeight > 0 ? w->clientHeight : 1, 0, visual.depth, InputOutput,
+                              visual.visual, CWColormap | CWBackPixmap | CWBorderPixel, &attributes);
+    if (w->client) {
+        XMapWindow(dpy, w->client);
+        XFlush(dpy);
+    }
+    return w->client;
+}
+
+// ---- resources -------------------------------------------------------------------------------------------
+
+int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferMax) {
+    if (!buffer || bufferMax <= 0) {
+        return 0;
+    }
+    const char* text = res::String(id);
+    if (!text) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(bufferMax - 1)) {
+        length = static_cast<size_t>(bufferMax - 1);
+    }
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+    static HICON__ icons[] = {{IDI_PELLUCOR}, {IDI_SMALL}};
+    if (!IS_INTRESOURCE(name)) {
+        return nullptr;
+    }
+    for (HICON__& icon : icons) {
+        if (icon.id == LOWORD(name)) {
+            return &icon;
+        }
+    }
+    return nullptr;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
+    static HCURSOR__ arrow = {XC_left_ptr};
+    return name == IDC_ARROW ? &arrow : nullptr;
+}
+
+// ---- classes and windows ---------------------------------------------------------------------------------
+
+ATOM RegisterClassExA(const WNDCLASSEXA* wcex) {
+    State& s = state();
+    if (!wcex || wcex->cbSize != sizeof(WNDCLASSEXA) || !wcex->lpfnWndProc || !wcex->lpszClassName ||
+        IS_INTRESOURCE(wcex->lpszClassName) || !*wcex->lpszClassName || FindClass(wcex->lpszClassName)) {
+        return 0;
+    }
+    auto* c = new WindowClass;
+    c->name = wcex->lpszClassName;
+    c->proc = wcex->lpfnWndProc;
+    c->icon = wcex->hIcon;
+    c->smallIcon = wcex->hIconSm;
+    c->cursor = wcex->hCursor;
+    c->menuId = (wcex->lpszMenuName && IS_INTRESOURCE(wcex->lpszMenuName)) ? LOWORD(wcex->lpszMenuName) : 0;
+    c->atom = s.nextAtom++;
+    c->next = s.classes;
+    s.classes = c;
+    return c->atom;
+}
+
+int GetSystemMetrics(int index) {
+    Display* dpy = x11Display();
+    if (!dpy) {
+        return 0;
+    }
+    int screen = DefaultScreen(dpy);
+    switch (index) {
+    case SM_CXSCREEN:
+        return DisplayWidth(dpy, screen);
+    case SM_CYSCREEN:
+        return DisplayHeight(dpy, screen);
+    case SM_CXFULLSCREEN:
+    case SM_CYFULLSCREEN: {
+        // The work area of the first desktop where the window manager offers one; the caption height
+        // is the window manager's and unknown here.
+        int size = index == SM_CXFULLSCREEN ? DisplayWidth(dpy, screen) : DisplayHeight(dpy, screen);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, RootWindow(dpy, screen), state().atoms.netWorkarea, 0, 4, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32 && count >= 4) {
+            long value = reinterpret_cast<long*>(data)[index == SM_CXFULLSCREEN ? 2 : 3];
+            if (value > 0) {
+                size = static_cast<int>(value);
+            }
+        }
+        if (data) {
+            XFree(data);
+        }
+        return size;
+    }
+    default:
+        return 0;
+    }
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL menu, DWORD) {
+    if (!rect) {
+        return FALSE;
+    }
+    // The window manager draws frame and caption outside our window; only the menu bar is ours.
+    if (menu) {
+        rect->top -= menu::kBarHeight;
+    }
+    return TRUE;
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menuHandle, HINSTANCE, LPVOID) {
+    Display* dpy = x11Display();
+    if (!dpy) {
+        return nullptr;
+    }
+    WindowClass* c = FindClass(className);
+    if (!c || parent) {
+        std::fprintf(stderr,
+                     c ? "X11: Child windows are not supported\n" : "X11: Window class not registered\n");
+        return nullptr;
+    }
+    State& s = state();
+    int screen = DefaultScreen(dpy);
+
+    auto* w = new HWND__;
+    w->proc = c->proc;
+    w->title = windowName ? windowName : "";
+    w->menu = menuHandle ? menuHandle : (c->menuId ? menu::Load(c->menuId) : nullptr);
+    w->dc.window = w;
+    int outerWidth = width > 0 ? width : 1;
+    int outerHeight = height > 0 ? height : 1;
+    int barHeight = w->menu ? menu::kBarHeight : 0;
+    w->clientWidth = width > 0 ? width : 0;
+    w->clientHeight = height - barHeight > 0 ? height - barHeight : 0;
+    if (outerHeight < barHeight + 1) {
+        outerHeight = barHeight + 1;
+    }
+
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = 0xF0F0F0;
+    attributes.event_mask =
+        KeyPressMask | KeyReleaseMask | ButtonPressMask | StructureNotifyMask | PropertyChangeMask;
+    unsigned long mask = CWBackPixel | CWEventMask;
+    if (c->cursor) {
+        attributes.cursor = XCreateFontCursor(dpy, c->cursor->shape);
+        mask |= CWCursor;
+    }
+    w->frame = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, outerWidth, outerHeight, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, mask, &attributes);
+    if (!w->frame) {
+        std::fprintf(stderr, "X11: Failed to create the window\n");
+        delete w;
+        return nullptr;
+    }
+
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = USPosition | USSize | PPosition | PSize;
+    size->x = x;
+    size->y = y;
+    size->width = outerWidth;
+    size->height = outerHeight;
+    if (!(style & WS_THICKFRAME)) {
+        size->flags |= PMinSize | PMaxSize;
+        size->min_width = size->max_width = outerWidth;
+        size->min_height = size->max_height = outerHeight;
+    }
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XClassHint* classHint = XAllocClassHint();
+    std::string resName = c->name;
+    for (char& ch : resName) {
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    classHint->res_name = resName.data();
+    classHint->res_class = c->name.data();
+    XSetWMProperties(dpy, w->frame, nullptr, nullptr, nullptr, 0, size, hints, classHint);
+    XFree(size);
+    XFree(hints);
+    XFree(classHint);
+
+    Atom protocols[] = {s.atoms.wmDeleteWindow};
+    XSetWMProtocols(dpy, w->frame, protocols, 1);
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(dpy, w->frame, s.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XChangeProperty(dpy, w->frame, s.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&s.atoms.netWmWindowTypeNormal), 1);
+    if (!(style & WS_THICKFRAME) || !(style & WS_MAXIMIZEBOX)) {
+        // Motif hints: move, minimise and close only, so that the frame offers no resize or maximise.
+        long motif[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+        if (style & WS_MINIMIZEBOX) {
+            motif[1] |= 8;
+            motif[2] |= 32;
+        }
+        if (style & WS_THICKFRAME) {
+            motif[1] |= 2;
+            motif[2] |= 4;
+        }
+        XChangeProperty(dpy, w->frame, s.atoms.motifWmHints, s.atoms.motifWmHints, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(motif), 5);
+    }
+    StoreTitle(w);
+    SetIcons(w, *c);
+
+    if (w->menu) {
+        XSetWindowAttributes barAttributes = {};
+        barAttributes.background_pixel = 0xF0F0F0;
+        barAttributes.event_mask =
+            ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+        w->bar = XCreateWindow(dpy, w->frame, 0, 0, outerWidth, barHeight, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWBackPixel | CWEventMask, &barAttributes);
+        XMapWindow(dpy, w->bar);
+        menu::Attach(w->menu, w, w->bar);
+    }
+
+    w->next = s.windows;
+    s.windows = w;
+    if (style & WS_VISIBLE) {
+        ShowWindow(w, SW_SHOW);
+    }
+    return w;
+}
+
+BOOL ShowWindow(HWND window, int showCommand) {
+    HWND__* w = Live(window);
+    if (!w) {
+        return FALSE;
+    }
+    Display* dpy = state().dpy;
+    BOOL wasVisible = w->mapped ? TRUE : FALSE;
+    switch (showCommand) {
+    case SW_HIDE:
+        if (w->mapped) {
+            w->mapped = false;
+            ++w->ownUnmaps;
+            XWithdrawWindow(dpy, w->frame, DefaultScreen(dpy));
+        }
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if (!w->mapped) {
+            XWMHints hints = {};
+            hints.flags = InputHint | StateHint;
+            hints.input = True;
+            hints.initial_state = IconicState;
+            XSetWMHints(dpy, w->frame, &hints);
+            XMapWindow(dpy, w->frame);
+            w->mapped = true;
+        } else {
+            XIconifyWindow(dpy, w->frame, DefaultScreen(dpy));
+        }
+        w->everShown = true;
+        SetMinimised(w, true);
+        break;
+    default:
+        if (!w->mapped) {
+            XMapWindow(dpy, w->frame);
+            w->mapped = true;
+        } else if (w->minimised) {
+            XMapWindow(dpy, w->frame);
+        }
+        if (!w->everShown) {
+            w->everShown = true;
+            w->minimised = false;
+            SendSize(w, SIZE_RESTORED);
+        } else {
+            SetMinimised(w, false);
+        }
+        break;
+    }
+    XFlush(dpy);
+    return wasVisible;
+}
+
+BOOL UpdateWindow(HWND window) {
+    HWND__* w = Live(window);
+    if (!w) {
+        return FALSE;
+    }
+    XFlush(state().dpy);
+    return TRUE;
+}
+
+BOOL DestroyWindow(HWND window) {
+    HWND__* w = Live(window);
+    if (!w) {
+        return FALSE;
+    }
+    if (w->menu) {
+        menu::Close(w->menu);
+    }
+    Send(w, WM_DESTROY, 0, 0);
+    w->alive = false;
+    if (w->menu) {
+        menu::Detach(w->menu);
+    }
+    Display* dpy = state().dpy;
+    XDestroyWindow(dpy, w->frame);
+    XFlush(dpy);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window) {
+    return Live(window) ? TRUE : FALSE;
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+    HWND__* w = Live(window);
+    if (!w) {
+        return FALSE;
+    }
+    // The loop sets the title every frame: only a change goes to the X server.
+    const char* newTitle = text ? text : "";
+    if (w->title != newTitle) {
+        w->title = newTitle;
+        StoreTitle(w);
+    }
+    return TRUE;
+}
+
+int GetWindowTextA(HWND window, LPSTR buffer, int bufferMax) {
+    if (!buffer || bufferMax <= 0) {
+        return 0;
+    }
+    HWND__* w = Live(window);
+    size_t length = w ? w->title.size() : 0;
+    if (length > static_cast<size_t>(bufferMax - 1)) {
+        length = static_cast<size_t>(bufferMax - 1);
+    }
+    if (w) {
+        std::memcpy(buffer, w->title.data(), length);
+    }
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+    HWND__* w = Live(window);
+    if (!w || !rect) {
+        return FALSE;
+    }
+    rect->left = 0;
+    rect->top = 0;
+    rect->right = w->minimised ? 0 : w->clientWidth;
+    rect->bottom = w->minimised ? 0 : w->clientHeight;
+    return TRUE;
+}
+
+// ---- messages --------------------------------------------------------------------------------------------
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    if (!msg) {
+        return FALSE;
+    }
+    State& s = state();
+    PumpEvents();
+    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+        if (Matches(*it, window, filterMin, filterMax)) {
+            *msg = *it;
+            if (removeFlags & PM_REMOVE) {
+                s.posted.erase(it);
+            }
+            return TRUE;
+        }
+    }
+    if (s.quitPosted &&
+        ((filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax))) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, 0, {}};
+        if (removeFlags & PM_REMOVE) {
+            s.quitPosted = false;
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg) {
+        return 0;
+    }
+    HWND__* w = Live(msg->hwnd);
+    return w ? Send(w, msg->message, msg->wParam, msg->lParam) : 0;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+    }
+    return 0;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window && !Live(window)) {
+        return FALSE;
+    }
+    state().posted.push_back(MSG{window, message, wParam, lParam, 0, {}});
+    return TRUE;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND__* w = Live(window);
+    return w ? Send(w, message, wParam, lParam) : 0;
+}
+
+void PostQuitMessage(int exitCode) {
+    State& s = state();
+    s.quitPosted = true;
+    s.quitCode = exitCode;
+}
+
+HMENU GetMenu(HWND window) {
+    HWND__* w = Live(window);
+    return w ? w->menu : nullptr;
+}
+
+// ---- keyboard --------------------------------------------------------------------------------------------
+
+SHORT GetAsyncKeyState(int virtualKey) {
+    State& s = state();
+    if (virtualKey <= 0 || virtualKey > 255 || !s.dpy) {
+        return 0;
+    }
+    // One snapshot of the keyboard serves every query until the next message check, so a frame that
+    // samples several keys costs one round trip.
+    if (!s.keymapValid) {
+        XQueryKeymap(s.dpy, s.keymap);
+        s.keymapValid = true;
+    }
+    bool down = false;
+    KeySym syms[2];
+    int n = KeysymsOf(virtualKey, syms);
+    for (int i = 0; i < n && !down; ++i) {
+        KeyCode code = XKeysymToKeycode(s.dpy, syms[i]);
+        down = code != 0 && (s.keymap[code / 8] & (1 << (code % 8)));
+    }
+    bool pressed = s.pressedSince[virtualKey];
+    s.pressedSince[virtualKey] = false;
+    return static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 1 : 0));
+}
