@@ -32,4 +32,9 @@ class TextRenderer : public Singleton<TextRenderer> {
     int fontHeight;
     int lastY;
     std::vector<std::string> fontFiles;
+
+  private:
+    // Advance widths of codes 0-254 in the font the display lists were built from; PrintAligned
+    // measures with these, since the device context keeps its own font.
+    int listWidths[256];
 };
