@@ -303,3 +303,17 @@ TEST_F(FontBitmapsDrawn, BytesMapThroughWindows1252) {
     EXPECT_FALSE(euro.left == unassigned.left && euro.top == unassigned.top && euro.right == unassigned.right)
         << "0x80 is the euro sign, not the missing glyph";
 }
+
+TEST_F(FontBitmapsDrawn, ItalicFontsSlant) {
+    ASSERT_TRUE(wglUseFontBitmapsA(&dc, 0, 255, 1000));
+    Box upright = Draw('l', 20, 36);
+    HFONT italic = MakeFont(-16, FW_BOLD, "Arial", true);
+    ASSERT_NE(italic, nullptr);
+    SelectObject(&dc, italic);
+    ASSERT_TRUE(wglUseFontBitmapsA(&dc, 0, 255, 1000));
+    SelectObject(&dc, font);
+    EXPECT_TRUE(DeleteObject(italic));
+    Box slanted = Draw('l', 20, 36);
+    EXPECT_GT(slanted.right - slanted.left, upright.right - upright.left + 1);
+    EXPECT_EQ(slanted.bottom, upright.bottom);
+}
