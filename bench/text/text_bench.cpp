@@ -67,6 +67,26 @@ void BM_BuildFont(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildFont)->Unit(benchmark::kMillisecond);
 
+// The lists alone, with the font already resolved and selected.
+void BM_UseFontBitmaps(benchmark::State& state) {
+    ViewEngine* engine = Bound();
+    if (!engine) {
+        state.SkipWithError("no window or GL context");
+        return;
+    }
+    HFONT font = CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             ANTIALIASED_QUALITY, 0, "Arial");
+    HGDIOBJ own = SelectObject(engine->GetDC(), font);
+    for (auto _ : state) {
+        wglUseFontBitmapsA(engine->GetDC(), 0, 255, 1000);
+        glFinish();
+    }
+    SelectObject(engine->GetDC(), own);
+    DeleteObject(font);
+    state.SetItemsProcessed(state.iterations() * 255);
+}
+BENCHMARK(BM_UseFontBitmaps)->Unit(benchmark::kMillisecond);
+
 void BM_ClearAndFinish(benchmark::State& state) {
     if (!Bound()) {
         state.SkipWithError("no window or GL context");
