@@ -12,7 +12,6 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <array>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
