@@ -116,6 +116,7 @@ TEST(WorldDraw, TheModelIsDrawnOnceAfterTheCountAndBeforeTheQuad) {
     glrec::calls.clear();
     theApp.model.Render();
     const std::vector<glrec::Call> model = glrec::calls;
+    ASSERT_FALSE(model.empty());
     ExpectStreams(model);
     theApp.model.objects.clear();
 }
