@@ -32,5 +32,8 @@ const MenuTemplate* Menu(UINT id);
 bool HasIcon(UINT id);
 // The icon group's pictures as a _NET_WM_ICON payload (width, height, ARGB rows; per picture), or empty.
 std::vector<unsigned long> IconProperty(UINT id);
+// The pictures of an icon file's 24- and 32-bit uncompressed images in that payload form; images that
+// are malformed or of another kind are left out.
+std::vector<unsigned long> DecodeIconFile(const unsigned char* data, size_t size);
 
 } // namespace res

@@ -169,14 +169,12 @@ void StoreTitle(HWND__* w) {
 }
 
 void SetIcons(HWND__* w, const WindowClass& c) {
-    std::vector<unsigned long> data;
-    for (HICON icon : {c.icon, c.smallIcon}) {
-        if (icon) {
-            std::vector<unsigned long> pictures = res::IconProperty(icon->id);
-            data.insert(data.end(), pictures.begin(), pictures.end());
-        }
-        if (c.icon && c.smallIcon && c.icon->id == c.smallIcon->id) {
-            break;
+    std::vector<unsigned long> data = c.icon ? res::IconProperty(c.icon->id) : std::vector<unsigned long>{};
+    if (c.smallIcon) {
+        // The small group adds its pictures only when they differ from the large group's.
+        std::vector<unsigned long> small = res::IconProperty(c.smallIcon->id);
+        if (small != data) {
+            data.insert(data.end(), small.begin(), small.end());
         }
     }
     if (!data.empty()) {

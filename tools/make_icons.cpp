@@ -1,0 +1,188 @@
+// Writes the program's icon file: a light-blue cube seen corner-on from above, at 32 x 32 and 16 x 16,
+// as 24-bit pictures with a transparency mask. Both icon groups and both builds use this one file.
+// Usage: make_icons [output.ico]   (default resources/pellucor.ico)
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Point {
+    double x, y;
+};
+
+struct Rgb {
+    double r, g, b;
+};
+
+const Rgb kTop = {0xD6, 0xEC, 0xFF};   // pale top face
+const Rgb kLeft = {0x5B, 0x9B, 0xE6};  // medium blue, lit side
+const Rgb kRight = {0x4A, 0x6C, 0x94}; // darker grey-blue, shaded side
+const Rgb kEdge = {0xF0, 0xF8, 0xFF};  // lighter edges
+
+bool Inside(const std::vector<Point>& polygon, Point p) {
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point& a = polygon[i];
+        const Point& b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+double DistanceToSegment(Point p, Point a, Point b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// One picture: BGR pixels bottom-up and the transparency mask (true = transparent), top-down.
+struct Picture {
+    int size;
+    std::vector<Rgb> colour;
+    std::vector<bool> clear;
+};
+
+Picture Draw(int size) {
+    // The cube's silhouette is a regular hexagon; its near corner sits at the centre.
+    double c = size / 2.0;
+    double r = size / 2.0 - 0.5;
+    double w = r * std::cos(M_PI / 6);
+    Point top = {c, c - r}, upperLeft = {c - w, c - r / 2}, upperRight = {c + w, c - r / 2};
+    Point lowerLeft = {c - w, c + r / 2}, lowerRight = {c + w, c + r / 2}, bottom = {c, c + r};
+    Point centre = {c, c};
+    std::vector<Point> topFace = {top, upperRight, centre, upperLeft};
+    std::vector<Point> leftFace = {upperLeft, centre, bottom, lowerLeft};
+    std::vector<Point> rightFace = {centre, upperRight, lowerRight, bottom};
+    Point edges[][2] = {{top, upperRight},   {upperRight, lowerRight}, {lowerRight, bottom},
+                        {bottom, lowerLeft}, {lowerLeft, upperLeft},   {upperLeft, top},
+                        {centre, upperLeft}, {centre, upperRight},     {centre, bottom}};
+    double edgeHalfWidth = size >= 32 ? 0.7 : 0.45;
+
+    Picture picture{size, std::vector<Rgb>(size * size), std::vector<bool>(size * size)};
+    const int samples = 4;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            Rgb sum = {0, 0, 0};
+            int covered = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    Point p = {x + (sx + 0.5) / samples, y + (sy + 0.5) / samples};
+                    const Rgb* face = Inside(topFace, p)     ? &kTop
+                                      : Inside(leftFace, p)  ? &kLeft
+                                      : Inside(rightFace, p) ? &kRight
+                                                             : nullptr;
+                    if (!face) {
+                        continue;
+                    }
+                    for (const auto& edge : edges) {
+                        if (DistanceToSegment(p, edge[0], edge[1]) <= edgeHalfWidth) {
+                            face = &kEdge;
+                            break;
+                        }
+                    }
+                    sum.r += face->r;
+                    sum.g += face->g;
+                    sum.b += face->b;
+                    ++covered;
+                }
+            }
+            int index = y * size + x;
+            // A one-bit mask: a pixel is opaque when the cube covers half of it or more.
+            picture.clear[index] = covered * 2 < samples * samples;
+            if (!picture.clear[index]) {
+                picture.colour[index] = {sum.r / covered, sum.g / covered, sum.b / covered};
+            }
+        }
+    }
+    return picture;
+}
+
+void Put16(std::vector<uint8_t>& out, unsigned value) {
+    out.push_back(value & 0xFF);
+    out.push_back((value >> 8) & 0xFF);
+}
+
+void Put32(std::vector<uint8_t>& out, unsigned value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// The icon-file image of one picture: a BITMAPINFOHEADER of double height, the BGR rows and the AND
+// mask, both bottom-up with rows padded to four bytes.
+std::vector<uint8_t> Encode(const Picture& picture) {
+    int size = picture.size;
+    int colourStride = (size * 3 + 3) / 4 * 4;
+    int maskStride = ((size + 31) / 32) * 4;
+    std::vector<uint8_t> out;
+    Put32(out, 40);
+    Put32(out, size);
+    Put32(out, size * 2);
+    Put16(out, 1);
+    Put16(out, 24);
+    Put32(out, 0);
+    Put32(out, (colourStride + maskStride) * size);
+    for (int i = 0; i < 4; ++i) {
+        Put32(out, 0);
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            const Rgb& p = picture.colour[y * size + x];
+            bool clear = picture.clear[y * size + x];
+            out.push_back(clear ? 0 : static_cast<uint8_t>(std::lround(p.b)));
+            out.push_back(clear ? 0 : static_cast<uint8_t>(std::lround(p.g)));
+            out.push_back(clear ? 0 : static_cast<uint8_t>(std::lround(p.r)));
+        }
+        out.resize(out.size() + colourStride - size * 3, 0);
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(maskStride, 0);
+        for (int x = 0; x < size; ++x) {
+            if (picture.clear[y * size + x]) {
+                row[x / 8] |= 0x80 >> (x % 8);
+            }
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* path = argc > 1 ? argv[1] : "resources/pellucor.ico";
+    std::vector<std::vector<uint8_t>> images = {Encode(Draw(32)), Encode(Draw(16))};
+    const int sizes[] = {32, 16};
+
+    std::vector<uint8_t> file;
+    Put16(file, 0);
+    Put16(file, 1);
+    Put16(file, static_cast<unsigned>(images.size()));
+    unsigned offset = 6 + 16 * static_cast<unsigned>(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        file.push_back(static_cast<uint8_t>(sizes[i]));
+        file.push_back(static_cast<uint8_t>(sizes[i]));
+        file.push_back(0);
+        file.push_back(0);
+        Put16(file, 1);
+        Put16(file, 24);
+        Put32(file, static_cast<unsigned>(images[i].size()));
+        Put32(file, offset);
+        offset += static_cast<unsigned>(images[i].size());
+    }
+    for (const auto& image : images) {
+        file.insert(file.end(), image.begin(), image.end());
+    }
+
+    FILE* out = std::fopen(path, "wb");
+    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
+        std::fprintf(stderr, "make_icons: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
