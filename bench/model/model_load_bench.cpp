@@ -1,0 +1,205 @@
+// Load time of ObjModel against tinyobjloader on one generated model file (per-object indices), and how
+// ObjModel's load time grows with the file from 1 MB to 100 MB. The files live in /tmp for the run only.
+#include "model/obj_model.h"
+
+#include <benchmark/benchmark.h>
+#include <tiny_obj_loader.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kMegabyte = 1 << 20;
+constexpr int64_t kLargeMegabytes = 100;
+
+struct ModelFile {
+    std::string path;
+    int64_t size = 0;
+};
+
+std::map<int64_t, ModelFile> files;
+
+// Objects of 1000 positions, 1000 texture coordinates and 2000 triangles in pair form, numbered from
+// 1 in each object, until the file holds at least the asked size.
+ModelFile WriteModelFile(int64_t megabytes) {
+    char path[] = "/tmp/pellucor-model-bench-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::exit(1);
+    }
+    FILE* file = fdopen(fd, "w");
+    uint32_t seed = static_cast<uint32_t>(megabytes) * 2654435761u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto unit = [&next]() { return static_cast<double>(next()) / static_cast<double>(1u << 24); };
+    const int64_t wanted = megabytes * kMegabyte;
+    int64_t written = 0;
+    for (int object = 1; written < wanted; ++object) {
+        written += std::fprintf(file, "g part_%d\n", object);
+        for (int i = 0; i < 1000; ++i) {
+            written += std::fprintf(file, "v %.6f %.6f %.6f\n", unit() * 100.0 - 50.0, unit() * 100.0 - 50.0,
+                                    unit() * 100.0 - 50.0);
+        }
+        for (int i = 0; i < 1000; ++i) {
+            written += std::fprintf(file, "vt %.6f %.6f\n", unit(), unit());
+        }
+        for (int i = 0; i < 2000; ++i) {
+            written +=
+                std::fprintf(file, "f %u/%u %u/%u %u/%u\n", next() % 1000 + 1, next() % 1000 + 1,
+                             next() % 1000 + 1, next() % 1000 + 1, next() % 1000 + 1, next() % 1000 + 1);
+        }
+    }
+    std::fclose(file);
+    return ModelFile{path, written};
+}
+
+const ModelFile& FileOf(int64_t megabytes) {
+    auto found = files.find(megabytes);
+    if (found == files.end()) {
+        found = files.emplace(megabytes, WriteModelFile(megabytes)).first;
+    }
+    return found->second;
+}
+
+void ObjModelLoad(benchmark::State& state) {
+    const ModelFile& file = FileOf(state.range(0));
+    for (auto _ : state) {
+        ObjModel model;
+        if (!model.Load(file.path.c_str())) {
+            state.SkipWithError("the file cannot be opened");
+            break;
+        }
+        benchmark::DoNotOptimize(model.objects.data());
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+    state.SetComplexityN(file.size);
+}
+
+// The same parse made with fgetc, fscanf and fgets on the stream, for comparison with Load's reading.
+void ObjModelLoadStream(benchmark::State& state) {
+    const ModelFile& file = FileOf(state.range(0));
+    for (auto _ : state) {
+        ObjModel model;
+        FILE* stream = std::fopen(file.path.c_str(), "r");
+        model.LoadStream(stream);
+        std::fclose(stream);
+        benchmark::DoNotOptimize(model.objects.data());
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+
+void TinyObjLoad(benchmark::State& state) {
+    const ModelFile& file = FileOf(state.range(0));
+    for (auto _ : state) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn;
+        std::string err;
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, file.path.c_str())) {
+            state.SkipWithError(err.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(shapes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+
+BENCHMARK(TinyObjLoad)
+    ->Name("tinyobj::LoadObj")
+    ->Arg(kLargeMegabytes)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjModelLoad)
+    ->Name("ObjModel::Load")
+    ->Arg(kLargeMegabytes)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjModelLoadStream)
+    ->Name("ObjModel::LoadStream")
+    ->Arg(kLargeMegabytes)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjModelLoad)
+    ->Name("ObjModel::Load growth")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
+                seconds[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        const std::string large = "/" + std::to_string(kLargeMegabytes);
+        auto time = [this](const std::string& name) {
+            auto found = seconds.find(name);
+            return found == seconds.end() ? 0.0 : found->second;
+        };
+        double ours = time("ObjModel::Load" + large);
+        double tiny = time("tinyobj::LoadObj" + large);
+        double stream = time("ObjModel::LoadStream" + large);
+        double megabytes =
+            static_cast<double>(files.count(kLargeMegabytes) ? files[kLargeMegabytes].size : 0) /
+            static_cast<double>(kMegabyte);
+        if (ours > 0 && tiny > 0) {
+            std::printf(
+                "\n%.1f MB file: ObjModel::Load %.0f ms (%.1f MB/s), tinyobj::LoadObj %.0f ms (%.1f MB/s)\n",
+                megabytes, ours * 1e3, megabytes / ours, tiny * 1e3, megabytes / tiny);
+            std::printf("throughput ratio ObjModel::Load / tinyobj::LoadObj: %.2f x\n", tiny / ours);
+            if (stream > 0) {
+                std::printf("throughput ratio ObjModel::LoadStream / tinyobj::LoadObj: %.2f x\n",
+                            tiny / stream);
+            }
+        }
+        std::printf("\nObjModel::Load time per MB as the file grows:\n");
+        for (const auto& [size, file] : files) {
+            double t = time("ObjModel::Load growth/" + std::to_string(size));
+            if (t > 0) {
+                double mb = static_cast<double>(file.size) / static_cast<double>(kMegabyte);
+                std::printf("  %6.1f MB: %8.1f ms, %6.2f ms/MB\n", mb, t * 1e3, t * 1e3 / mb);
+            }
+        }
+    }
+
+  private:
+    mutable std::map<std::string, double> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    for (const auto& [size, file] : files) {
+        std::remove(file.path.c_str());
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,373 @@
+// ObjModel against small model files: the reading rules, the outcomes chosen for what the format leaves
+// open, malformed input, and Load's in-memory reading against the plain stdio reading (every load here
+// is made both ways and the two models must match).
+#include "model_compare.h"
+
+#include "model/obj_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A file for the length of one load.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/pellucor-model-test-XXXXXX";
+        int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        path = name;
+        FILE* file = fdopen(fd, "wb");
+        EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+        std::fclose(file);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    const char* Path() const { return path.c_str(); }
+
+  private:
+    std::string path;
+};
+
+// Load from a file into `model`, and the stdio reading of the same file into `reference`.
+void LoadBoth(ObjModel& model, ObjModel& reference, const std::string& text) {
+    TempFile file(text);
+    EXPECT_TRUE(model.Load(file.Path()));
+    FILE* stream = std::fopen(file.Path(), "r");
+    ASSERT_NE(stream, nullptr);
+    reference.LoadStream(stream);
+    std::fclose(stream);
+    EXPECT_EQ(modeltest::Difference(model, reference), "");
+}
+
+ObjModel Loaded(const std::string& text) {
+    ObjModel model;
+    ObjModel reference;
+    LoadBoth(model, reference, text);
+    return model;
+}
+
+std::vector<size_t> FacesPerObject(const Model& model) {
+    std::vector<size_t> faces;
+    for (const ModelObject& object : model.objects) {
+        faces.push_back(object.faces.size());
+    }
+    return faces;
+}
+
+std::vector<float> PositionOf(const Vertex& v) {
+    return {v.position[0], v.position[1], v.position[2]};
+}
+std::vector<float> TexCoordOf(const Vertex& v) {
+    return {v.texCoord[0], v.texCoord[1]};
+}
+std::vector<float> NormalOf(const Vertex& v) {
+    return {v.normal.x, v.normal.y, v.normal.z};
+}
+
+const std::string kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+const std::string kTwoBlocks = kTriangle + "f 1 2 3\nv 0 0 5\nv 1 0 5\nv 0 1 5\nf 1 2 3\n";
+
+struct Case {
+    const char* what;
+    std::string text;
+    std::vector<size_t> facesPerObject;
+    int points;
+    int faces;
+    std::function<void(const ObjModel&)> check = nullptr;
+};
+
+void RunCase(const Case& c) {
+    SCOPED_TRACE(c.what);
+    ObjModel model = Loaded(c.text);
+    EXPECT_EQ(FacesPerObject(model), c.facesPerObject);
+    EXPECT_EQ(model.GetObjectCount(), static_cast<int>(c.facesPerObject.size()));
+    EXPECT_EQ(model.GetPointCount(), c.points);
+    EXPECT_EQ(model.GetFaceCount(), c.faces);
+    if (c.check && !model.objects.empty() && !model.objects[0].faces.empty()) {
+        c.check(model);
+    }
+}
+
+std::string Repeat(char c, size_t n) {
+    return std::string(n, c);
+}
+
+TEST(ObjModelLoad, ReadingRules) {
+    const Case cases[] = {
+        {"empty file", "", {0}, 0, 0},
+        {"positions only", kTriangle, {0}, 3, 0},
+        {"indices count from each object's first position", kTwoBlocks, {1, 1}, 6, 2},
+        {"positions after the last face make an empty object",
+         kTriangle + "f 1 2 3\nv 5 5 5\n",
+         {1, 0},
+         4,
+         1},
+        {"a normal line after faces ends the object",
+         kTriangle + "f 1 2 3\nvn 0 0 1\n" + kTriangle + "f 1 2 3\n",
+         {1, 1},
+         6,
+         2},
+        {"a normal line before faces does not", kTriangle + "vn 0 0 1\nf 1 2 3\n", {1}, 3, 1},
+        {"a quad gives the triangle of its first three corners",
+         kTriangle + "v 1 1 0\nf 4 2 3 1\n",
+         {1},
+         4,
+         1},
+        {"comments, groups, materials and indented lines are skipped",
+         "# v 1 2 3\ng group\no name\ns 1\nusemtl stone\nmtllib a.mtl\n v 9 9 9\n\tv 9 9 9\nvp 0.5 "
+         "0.5\n\n\n" +
+             kTriangle + "f 1 2 3\n",
+         {1},
+         3,
+         1},
+        {"faces before the first texture coordinate use three indices",
+         kTriangle + "f 1 2 3\n" + kTriangle + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n",
+         {1, 1},
+         6,
+         2},
+        {"counters run over the whole file and count only position and face lines",
+         kTriangle + "vt 0 0\nvt 1 0\nvn 0 0 1\nf 1/1 2/2 3/1\nf 3/1 2/2 1/2\n" + kTriangle +
+             "vt 0 0\nf 1/1 2/1 3/1\n",
+         {2, 1},
+         6,
+         3},
+        {"the 100th character of an ignored line is discarded with it",
+         "#" + Repeat('x', 98) + "v 1 2 3\n",
+         {0},
+         0,
+         0},
+        {"the 101st character starts a line of its own", "#" + Repeat('x', 99) + "v 1 2 3\n", {0}, 1, 0},
+        {"the rest of a scanned line is discarded 99 characters at a time",
+         "v 1 2 3" + Repeat(' ', 99) + "v 4 5 6\n",
+         {0},
+         2,
+         0},
+        {"a bare v takes its newline, and the line after it is discarded", "v\nv 1 2 3\n", {0}, 0, 0},
+        {"no newline at the end", kTriangle + "f 1 2 3", {1}, 3, 1},
+        {"CR LF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 3\r\n", {1}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        RunCase(c);
+    }
+}
+
+TEST(ObjModelLoad, CornersAreCopiesOfTheNamedEntries) {
+    ObjModel blocks = Loaded(kTwoBlocks);
+    ASSERT_EQ(FacesPerObject(blocks), (std::vector<size_t>{1, 1}));
+    const Face& second = blocks.objects[1].faces[0];
+    EXPECT_EQ(PositionOf(second.corners[0]), (std::vector<float>{0, 0, 5}));
+    EXPECT_EQ(PositionOf(second.corners[1]), (std::vector<float>{1, 0, 5}));
+    EXPECT_EQ(PositionOf(second.corners[2]), (std::vector<float>{0, 1, 5}));
+    for (const Vertex& corner : second.corners) {
+        // Without texture coordinates a corner keeps its position entry's defined (0, 0).
+        EXPECT_EQ(TexCoordOf(corner), (std::vector<float>{0, 0}));
+        EXPECT_EQ(NormalOf(corner), (std::vector<float>{0, 0, 0}));
+    }
+    EXPECT_STREQ(blocks.objects[0].name, "OBJECT_1");
+    EXPECT_STREQ(blocks.objects[1].name, "OBJECT_2");
+
+    ObjModel quad = Loaded(kTriangle + "v 1 1 0\nf 4 2 3 1\n");
+    const Face& face = quad.objects[0].faces[0];
+    EXPECT_EQ(PositionOf(face.corners[0]), (std::vector<float>{1, 1, 0}));
+    EXPECT_EQ(PositionOf(face.corners[2]), (std::vector<float>{0, 1, 0}));
+
+    ObjModel textured = Loaded("v 1 2 3\nv 4 5 6\nvt 0.25 0.5\nvt 0.75 1\nvn 0 1 0\nf 2/1 1/2 2/2\n");
+    const Face& pair = textured.objects[0].faces[0];
+    EXPECT_EQ(PositionOf(pair.corners[0]), (std::vector<float>{4, 5, 6}));
+    EXPECT_EQ(TexCoordOf(pair.corners[0]), (std::vector<float>{0.25f, 0.5f}));
+    EXPECT_EQ(PositionOf(pair.corners[1]), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(TexCoordOf(pair.corners[1]), (std::vector<float>{0.75f, 1}));
+    EXPECT_EQ(NormalOf(pair.corners[2]), (std::vector<float>{0, 0, 0}));
+    EXPECT_TRUE(textured.HasTexCoords());
+    for (const ModelObject& object : textured.objects) {
+        EXPECT_EQ(object.rotationAngle, 0.0f);
+        EXPECT_EQ(object.scale[0], 0.0f);
+    }
+}
+
+TEST(ObjModelLoad, LoadingTwiceAppendsNumbersOnAndKeepsTheTextureForm) {
+    ObjModel model;
+    ObjModel reference;
+    LoadBoth(model, reference,
+             kTriangle + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n" + kTriangle + "vt 0 0\nf 1/1 2/1 3/1\n");
+    EXPECT_EQ(model.GetPointCount(), 6);
+    EXPECT_EQ(model.GetFaceCount(), 2);
+    // The second file has no texture coordinates, yet the pair form stays expected: its
+    // three-index face is skipped.
+    LoadBoth(model, reference, kTriangle + "v 0 0 1\nf 1 2 3\n");
+    EXPECT_EQ(FacesPerObject(model), (std::vector<size_t>{1, 1, 0}));
+    EXPECT_STREQ(model.objects[2].name, "OBJECT_3");
+    EXPECT_EQ(model.GetPointCount(), 4);
+    EXPECT_EQ(model.GetFaceCount(), 1);
+    EXPECT_TRUE(model.HasTexCoords());
+}
+
+TEST(ObjModelLoad, UnopenableFileReturnsFalseAndResetsOnlyTheCounters) {
+    ObjModel model = Loaded(kTwoBlocks);
+    EXPECT_FALSE(model.Load("/nonexistent/model.obj"));
+    EXPECT_EQ(model.GetObjectCount(), 2);
+    EXPECT_EQ(model.GetPointCount(), 0);
+    EXPECT_EQ(model.GetFaceCount(), 0);
+    EXPECT_FALSE(model.Load(nullptr));
+
+    // Clear empties the object list and leaves the counters alone.
+    ObjModel cleared = Loaded(kTwoBlocks);
+    cleared.Clear();
+    EXPECT_EQ(cleared.GetObjectCount(), 0);
+    EXPECT_EQ(cleared.GetPointCount(), 6);
+    ObjModel fresh;
+    EXPECT_EQ(fresh.GetObjectCount() + fresh.GetPointCount() + fresh.GetFaceCount(), 0);
+}
+
+// What the format leaves open. A number a line does not supply stays 0; a face is kept only when its
+// scan read every index of its form and each names an entry of the current object, but every face line
+// counts in faceCount.
+TEST(ObjModelLoad, ChosenOutcomesForOpenCases) {
+    const Case cases[] = {
+        {"a position number that does not parse stays 0",
+         "v 1 2 x\nv 4 5 6\nv 7 8 9\nf 1 2 3\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             EXPECT_EQ(PositionOf(m.objects[0].faces[0].corners[0]), (std::vector<float>{1, 2, 0}));
+         }},
+        {"a short position line's scan runs on into the next line, which is then discarded",
+         "v 1 2\nv 4 5 6\nv 7 8 9\nv 1 1 1\nf 1 2 3\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             EXPECT_EQ(PositionOf(m.objects[0].faces[0].corners[0]), (std::vector<float>{1, 2, 0}));
+             EXPECT_EQ(PositionOf(m.objects[0].faces[0].corners[1]), (std::vector<float>{7, 8, 9}));
+         }},
+        {"numbers are taken as the C library's scan takes them",
+         "v 1.5.5 2 3\nv 1e 2 3\nv -x 2 3\nf 1 2 3\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             const Face& f = m.objects[0].faces[0];
+             EXPECT_EQ(PositionOf(f.corners[0]), (std::vector<float>{1.5f, 0.5f, 2}));
+             EXPECT_EQ(PositionOf(f.corners[1]), (std::vector<float>{1, 2, 3}));
+             EXPECT_EQ(PositionOf(f.corners[2]), (std::vector<float>{0, 0, 0}));
+         }},
+        {"a short texture coordinate keeps 0",
+         kTriangle + "vt 0.5 x\nf 1/1 2/1 3/1\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             EXPECT_EQ(TexCoordOf(m.objects[0].faces[0].corners[2]), (std::vector<float>{0.5f, 0}));
+         }},
+        {"position/texture/normal faces are skipped", kTriangle + "vt 0 0\nf 1/1/1 2/1/1 3/1/1\n", {0}, 3, 1},
+        {"position//normal faces are skipped", kTriangle + "vt 0 0\nf 1//1 2//1 3//1\n", {0}, 3, 1},
+        {"position//normal faces are skipped in the three-index form too",
+         kTriangle + "f 1//1 2//1 3//1\n",
+         {0},
+         3,
+         1},
+        {"three-index faces after a texture coordinate are skipped",
+         kTriangle + "vt 0 0\nf 1 2 3\n",
+         {0},
+         3,
+         1},
+        {"pair faces before any texture coordinate are skipped",
+         kTriangle + "f 1/1 2/1 3/1\nvt 0 0\n",
+         {0, 0},
+         3,
+         1},
+        {"index 0 skips only that face", kTriangle + "f 0 1 2\nf 1 2 3\n", {1}, 3, 2},
+        {"negative indices are skipped", kTriangle + "f -1 -2 -3\nf 1 -1 2\n", {0}, 3, 2},
+        {"an index past the object's positions is skipped", kTriangle + "f 1 2 4\n", {0}, 3, 1},
+        {"a texture index past the object's list is skipped",
+         kTriangle + "vt 0 0\nf 1/1 2/2 3/1\n",
+         {0},
+         3,
+         1},
+        {"indices counted from the start of the file are skipped",
+         kTriangle + "f 1 2 3\n" + kTriangle + "f 4 5 6\n",
+         {1, 0},
+         6,
+         2},
+        {"a face before any position line is skipped", "f 1 2 3\n" + kTriangle, {0, 0}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        RunCase(c);
+    }
+}
+
+TEST(ObjModelLoad, MalformedInputLoadsWithoutFault) {
+    const char nulBytes[] = "v 1 2 3\0\nv\0 4 5 6\nv 4 5 6\nv 7 8 9\nf 1\0 2 3\nf 1 2 3\0\n";
+    const Case cases[] = {
+        {"garbage bytes", "\x01\x02\xff\xfe}{\x7f~!\n\xc3\xa9t\xc3\xa9\n\x1a\x1b", {0}, 0, 0},
+        {"NUL bytes", std::string(nulBytes, sizeof nulBytes - 1), {1}, 3, 2},
+        {"nothing but NUL bytes", std::string(1000, '\0'), {0}, 0, 0},
+        {"huge and tiny numbers",
+         "v 1e39 -1e39 1e-50\nv 1" + Repeat('0', 400) + " 0 0\nv 0 0 0\nf 1 2 3\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             const Face& f = m.objects[0].faces[0];
+             EXPECT_EQ(PositionOf(f.corners[0]), (std::vector<float>{INFINITY, -INFINITY, 0}));
+             EXPECT_EQ(f.corners[1].position[0], INFINITY);
+         }},
+        {"NaN, infinities and hexadecimal numbers",
+         "v nan -NaN inf\nv -infinity 0x1p3 0X.8\nv 0 0 0\nf 1 2 3\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             const Face& f = m.objects[0].faces[0];
+             EXPECT_TRUE(std::isnan(f.corners[0].position[0]));
+             EXPECT_TRUE(std::isnan(f.corners[0].position[1]) && std::signbit(f.corners[0].position[1]));
+             EXPECT_EQ(f.corners[0].position[2], INFINITY);
+             EXPECT_EQ(PositionOf(f.corners[1]), (std::vector<float>{-INFINITY, 8, 0.5f}));
+         }},
+        // %d keeps strtol's value cut to int, so an index past the int range can wrap onto a real one.
+        {"huge indices",
+         kTriangle + "f 99999999999999999999 1 2\nf -99999999999999999999 1 2\nf 4294967297 2 3\n",
+         {1},
+         3,
+         3},
+        {"a face index of 5000 digits", kTriangle + "f " + Repeat('1', 5000) + " 2 3\n", {0}, 3, 1},
+        {"a line of a million characters", Repeat('x', 1 << 20) + "\nv 1 2 3\n", {0}, 1, 0},
+        {"a line of f is re-read every 100 characters", Repeat('f', 100000) + "\n", {0}, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        RunCase(c);
+    }
+}
+
+// The fuzz target's seed files, loaded both ways.
+TEST(ObjModelLoad, InMemoryReadingAgreesWithStdioOnTheSeedCorpus) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PELLUCOR_MODEL_CORPUS)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ObjModel model;
+        ObjModel reference;
+        LoadBoth(model, reference, text);
+        LoadBoth(model, reference, text);
+        ObjModel fromMemory;
+        fromMemory.LoadText(text.data(), text.size());
+        fromMemory.LoadText(text.data(), text.size());
+        EXPECT_EQ(modeltest::Difference(fromMemory, reference), "");
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+} // namespace
