@@ -328,7 +328,9 @@ void HandlePointer(HMENU m, int type, int rootX, int rootY) {
     case MotionNotify:
         if (m->open >= 0 && barItem >= 0 && barItem != m->open) {
             OpenPopup(m, barItem, false);
-        } else if (m->open >= 0 && popupItem != m->popupHot) {
+        } else if (m->open >= 0 && popupItem >= 0 && popupItem != m->popupHot) {
+            // Only the pointer over an item moves the highlight, so that a keyboard-opened popup keeps
+            // its item while the pointer rests elsewhere.
             m->popupHot = popupItem;
             DrawPopup(m);
         }

@@ -82,7 +82,8 @@ Rect RootRect(Display* dpy, Window w) {
     return r;
 }
 
-void SendToRoot(Display* dpy, Window w, const char* type, long l0, long l1 = 0) {
+void SendToRoot(Display* dpy, Window w, const char* type, long l0, long l1 = 0, long l2 = 0, long l3 = 0,
+                long l4 = 0) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = w;
@@ -90,6 +91,9 @@ void SendToRoot(Display* dpy, Window w, const char* type, long l0, long l1 = 0) 
     event.xclient.format = 32;
     event.xclient.data.l[0] = l0;
     event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
     XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(dpy);
 }
@@ -155,24 +159,8 @@ bool Program::Start(const std::string& path, const std::string& workingDirectory
             return false;
         }
     }
-    // A window manager that has announced itself may still be starting and drop a new window; one
-    // that answers a frame-extents request is running its event loop.
-    static bool managerAnswered = false;
-    Display* dpy = Dpy(display);
-    int format;
-    unsigned long items;
-    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    if (!managerAnswered &&
-        !ReadProperty(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &format, &items, 1).empty()) {
-        Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-        SendToRoot(dpy, probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
-        Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
-        managerAnswered = WaitUntil(
-            [&] { return !ReadProperty(dpy, probe, extents, XA_CARDINAL, &format, &items, 4).empty(); },
-            milliseconds(5000));
-        XDestroyWindow(dpy, probe);
-        XFlush(dpy);
-    }
+    // A window manager that has announced itself may still be starting and drop a new window.
+    SyncWindowManager();
     stderrFile = workingDirectory + "/stderr.log";
     pid_t pid = fork();
     if (pid < 0) {
@@ -342,6 +330,33 @@ bool Program::Minimised() {
     return items >= 1 && format == 32 && reinterpret_cast<long*>(state.data())[0] == IconicState;
 }
 
+bool Program::WaitForFocus(milliseconds timeout) {
+    if (!display || !topLevel) {
+        return false;
+    }
+    Display* dpy = Dpy(display);
+    return WaitUntil(
+        [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(dpy, &focus, &revert);
+            // Walk up from the focus window: the window itself or one of its children.
+            while (focus != 0 && focus != PointerRoot && focus != topLevel) {
+                Window root, parent, *children = nullptr;
+                unsigned int count = 0;
+                if (!XQueryTree(dpy, focus, &root, &parent, &children, &count)) {
+                    return false;
+                }
+                if (children) {
+                    XFree(children);
+                }
+                focus = parent == root ? 0 : parent;
+            }
+            return focus == topLevel;
+        },
+        timeout);
+}
+
 void Program::MoveTo(int x, int y) {
     if (!display) {
         return;
@@ -359,6 +374,17 @@ void Program::Click(int x, int y, int button) {
     XTestFakeButtonEvent(dpy, button, True, CurrentTime);
     XTestFakeButtonEvent(dpy, button, False, CurrentTime);
     XSync(dpy, False);
+    // A window manager that focuses on click holds the pointer until it replays the click; wait until
+    // the release has gone through, so that input sent next does not overtake the click.
+    WaitUntil(
+        [&] {
+            Window root, child;
+            int rootX, rootY, winX, winY;
+            unsigned int mask = 0;
+            XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+            return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) == 0;
+        },
+        milliseconds(2000));
 }
 
 void Program::Key(unsigned long keysym, bool press) {
@@ -400,6 +426,44 @@ void Program::Restore() {
     if (display && topLevel) {
         SendToRoot(Dpy(display), topLevel, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
     }
+}
+
+void Program::Maximise() {
+    if (display && topLevel) {
+        Display* dpy = Dpy(display);
+        SendToRoot(dpy, topLevel, "_NET_WM_STATE", 1, XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                   XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False), 2);
+    }
+}
+
+void Program::Resize(int width, int height) {
+    if (display && topLevel) {
+        // Gravity from the hints, width and height given, source: a pager or the user.
+        SendToRoot(Dpy(display), topLevel, "_NET_MOVERESIZE_WINDOW", (1 << 10) | (1 << 11) | (2 << 12), 0, 0,
+                   width, height);
+    }
+}
+
+bool Program::SyncWindowManager(milliseconds timeout) {
+    if (!display) {
+        return false;
+    }
+    Display* dpy = Dpy(display);
+    int format;
+    unsigned long items;
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    if (ReadProperty(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &format, &items, 1).empty()) {
+        return true;
+    }
+    // The manager answers a frame-extents request on a fresh window once it has handled all before it.
+    Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    SendToRoot(dpy, probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+    Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+    bool answered = WaitUntil(
+        [&] { return !ReadProperty(dpy, probe, extents, XA_CARDINAL, &format, &items, 4).empty(); }, timeout);
+    XDestroyWindow(dpy, probe);
+    XFlush(dpy);
+    return answered;
 }
 
 std::vector<uint32_t> Program::Screenshot(const Rect& area) {

@@ -68,10 +68,12 @@ class Program {
     std::vector<int> SizeHints();
     // True while the window manager shows the window as iconified (WM_STATE IconicState).
     bool Minimised();
+    // Waits until the keyboard focus is on the window or inside it; false on timeout.
+    bool WaitForFocus(milliseconds timeout = milliseconds(5000));
 
     // Moves the pointer to a root position.
     void MoveTo(int x, int y);
-    // Moves there and clicks `button`.
+    // Moves there and clicks `button`, waiting until a window manager holding the click lets it through.
     void Click(int x, int y, int button = 1);
     // Presses and releases the key of `keysym` with the `modifiers` keysyms held (e.g. XK_Alt_L).
     void Tap(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
@@ -84,6 +86,12 @@ class Program {
     void Minimise();
     // Asks the window manager to restore and activate the window (_NET_ACTIVE_WINDOW).
     void Restore();
+    // Asks the window manager to maximise the window (_NET_WM_STATE).
+    void Maximise();
+    // Asks for a new size of the window, as a resize by the user would (_NET_MOVERESIZE_WINDOW).
+    void Resize(int width, int height);
+    // Waits until the window manager has handled every request sent before; false on timeout.
+    bool SyncWindowManager(milliseconds timeout = milliseconds(5000));
 
     // The pixels of a root rectangle as 0xRRGGBB, row by row from the top; empty on failure.
     std::vector<uint32_t> Screenshot(const Rect& area);
