@@ -421,6 +421,9 @@ template <class Input> void ObjModel::ParseLines(Input& in) {
         }
     }
     FinishObject();
+    std::vector<Vertex>().swap(positions);
+    std::vector<Vertex>().swap(texCoords);
+    std::vector<Face>().swap(currentFaces);
 }
 
 // A number the line does not supply stays 0, so a short line still takes its place in the list and
@@ -479,10 +482,10 @@ template <class Input> void ObjModel::ParseFaceLine(Input& in) {
 void ObjModel::FinishObject() {
     ModelObject newObject;
     std::snprintf(newObject.name, sizeof newObject.name, "OBJECT_%d", static_cast<int>(objects.size()) + 1);
-    // Handing the list over gives the object the same faces a copy would, without copying them.
-    newObject.faces = std::move(currentFaces);
+    newObject.faces = currentFaces;
     objects.push_back(std::move(newObject));
-    std::vector<Vertex>().swap(positions);
-    std::vector<Vertex>().swap(texCoords);
-    std::vector<Face>().swap(currentFaces);
+    // The work lists keep their storage for the next object of this load; ParseLines releases it.
+    positions.clear();
+    texCoords.clear();
+    currentFaces.clear();
 }
