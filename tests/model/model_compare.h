@@ -5,6 +5,7 @@
 #include "model/obj_model.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
