@@ -52,7 +52,10 @@ Window FindByPid(Display* dpy, Window w, long pid, Atom pidAtom) {
     int format;
     unsigned long items;
     std::vector<unsigned char> value = ReadProperty(dpy, w, pidAtom, XA_CARDINAL, &format, &items, 1);
-    if (items == 1 && format == 32 && reinterpret_cast<long*>(value.data())[0] == pid) {
+    // Only a mapped one: a program may keep hidden helper windows of its own (Wine does).
+    XWindowAttributes attributes;
+    if (items == 1 && format == 32 && reinterpret_cast<long*>(value.data())[0] == pid &&
+        XGetWindowAttributes(dpy, w, &attributes) && attributes.map_state != IsUnmapped) {
         return w;
     }
     Window root, parent, *children = nullptr;
@@ -111,6 +114,34 @@ bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout) {
         }
         std::this_thread::sleep_for(milliseconds(10));
     }
+}
+
+bool SyncWindowManager(milliseconds timeout) {
+    Display* dpy = XOpenDisplay(DisplayName().c_str());
+    if (!dpy) {
+        return false;
+    }
+    int format;
+    unsigned long items;
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    bool answered = true;
+    if (!ReadProperty(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &format, &items, 1).empty()) {
+        // The manager answers a frame-extents request on a fresh window once it has handled all before.
+        // A request sent before it listens is lost, so it is sent again now and then.
+        Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+        int polls = 0;
+        answered = WaitUntil(
+            [&] {
+                if (polls++ % 10 == 0) {
+                    SendToRoot(dpy, probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+                }
+                return !ReadProperty(dpy, probe, extents, XA_CARDINAL, &format, &items, 4).empty();
+            },
+            timeout);
+    }
+    XCloseDisplay(dpy);
+    return answered;
 }
 
 TempDir::TempDir() {
@@ -442,28 +473,6 @@ void Program::Resize(int width, int height) {
         SendToRoot(Dpy(display), topLevel, "_NET_MOVERESIZE_WINDOW", (1 << 10) | (1 << 11) | (2 << 12), 0, 0,
                    width, height);
     }
-}
-
-bool Program::SyncWindowManager(milliseconds timeout) {
-    if (!display) {
-        return false;
-    }
-    Display* dpy = Dpy(display);
-    int format;
-    unsigned long items;
-    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    if (ReadProperty(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &format, &items, 1).empty()) {
-        return true;
-    }
-    // The manager answers a frame-extents request on a fresh window once it has handled all before it.
-    Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-    SendToRoot(dpy, probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
-    Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
-    bool answered = WaitUntil(
-        [&] { return !ReadProperty(dpy, probe, extents, XA_CARDINAL, &format, &items, 4).empty(); }, timeout);
-    XDestroyWindow(dpy, probe);
-    XFlush(dpy);
-    return answered;
 }
 
 std::vector<uint32_t> Program::Screenshot(const Rect& area) {
