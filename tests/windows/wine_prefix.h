@@ -1,0 +1,27 @@
+// A private Wine prefix for one test process, made once in a temporary folder and torn down at the end.
+// Only the environment and bounded process handling; it does not drive windows.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testwine {
+
+// Sets WINEPREFIX (a new temporary folder), WINEDEBUG, WINEDLLOVERRIDES and WINEARCH for this process
+// and its children, and runs `wineboot -i` within `seconds`; false (with a line on stderr) on failure.
+bool CreatePrefix(int seconds);
+// The temporary folder holding the prefix and every folder made by MakeRunFolder.
+std::string WorkFolder();
+// A fresh folder holding copies of every regular file in `fromDir`; empty on failure.
+std::string MakeRunFolder(const std::string& fromDir);
+// Kills every process of the prefix (`wineserver -k`), waits for the server, removes WorkFolder.
+void DestroyPrefix();
+
+// Starts `argv` in `dir` in its own process group, stdin and stdout on /dev/null; 0 on failure.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir);
+// Waits up to `seconds` for `pid` to exit and returns its exit code; -1 on timeout (the process group
+// is then killed) or when it ended by a signal.
+int WaitExit(pid_t pid, double seconds);
+
+} // namespace testwine

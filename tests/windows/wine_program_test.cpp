@@ -1,0 +1,407 @@
+// The cross-built pellucor.exe: a 32-bit GUI program that needs no DLL of ours, and, run under Wine in a
+// private X server with a window manager, the same program as the native build: its window, title, menu
+// and icon, and a picture that matches the native build's.
+#include "tests/support/x_driver.h"
+#include "tests/support/x_server.h"
+#include "tests/windows/ico_file.h"
+#include "tests/windows/scene_compare.h"
+#include "tests/windows/wine_prefix.h"
+
+// Before Xlib, whose None and Bool macros would clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string windowsExe = PELLUCOR_WINDOWS_EXE;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+uint32_t Le(const std::string& data, size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int b = bytes - 1; b >= 0; --b) {
+        value = value << 8 | static_cast<unsigned char>(at + b < data.size() ? data[at + b] : 0);
+    }
+    return value;
+}
+
+struct PeFacts {
+    uint32_t machine = 0, magic = 0, subsystem = 0;
+    std::set<std::string> imports; // lower case
+};
+
+// The PE headers and the import table's DLL names.
+bool ReadPe(const std::string& data, PeFacts& facts) {
+    const size_t pe = Le(data, 0x3c, 4);
+    if (data.compare(0, 2, "MZ") != 0 || data.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
+        return false;
+    }
+    facts.machine = Le(data, pe + 4, 2);
+    const size_t sections = Le(data, pe + 6, 2);
+    const size_t optional = pe + 24;
+    facts.magic = Le(data, optional, 2);
+    if (facts.magic != 0x10b) {
+        return false;
+    }
+    facts.subsystem = Le(data, optional + 68, 2);
+    const uint32_t importRva = Le(data, optional + 96 + 8, 4);
+    const size_t table = optional + Le(data, pe + 20, 2);
+    auto offsetOf = [&](uint32_t rva) -> size_t {
+        for (size_t s = 0; s < sections; ++s) {
+            const size_t h = table + 40 * s;
+            const uint32_t va = Le(data, h + 12, 4), size = Le(data, h + 16, 4);
+            if (rva >= va && rva < va + size) {
+                return Le(data, h + 20, 4) + (rva - va);
+            }
+        }
+        return data.size();
+    };
+    for (size_t d = offsetOf(importRva); d + 20 <= data.size(); d += 20) {
+        const uint32_t nameRva = Le(data, d + 12, 4);
+        if (nameRva == 0) {
+            break;
+        }
+        std::string name;
+        for (size_t c = offsetOf(nameRva); c < data.size() && data[c]; ++c) {
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(data[c])));
+        }
+        facts.imports.insert(name);
+    }
+    return true;
+}
+
+TEST(WindowsExe, Is32BitGuiProgramLinkedOnlyAgainstSystemLibraries) {
+    if (windowsExe.empty()) {
+        GTEST_SKIP() << "no cross-built pellucor.exe given (configure with -DPELLUCOR_WINDOWS_EXE=..., "
+                        "as tools/test.sh does)";
+    }
+    PeFacts facts;
+    ASSERT_TRUE(ReadPe(ReadFile(windowsExe), facts)) << windowsExe;
+    EXPECT_EQ(facts.machine, 0x14cu) << "i386";
+    EXPECT_EQ(facts.subsystem, 2u) << "Windows GUI subsystem";
+    for (const char* dll : {"opengl32.dll", "glu32.dll", "gdi32.dll", "user32.dll"}) {
+        EXPECT_TRUE(facts.imports.count(dll)) << dll;
+    }
+    // The C++ runtime is linked in: nothing of the toolchain's own (libstdc++-6, libgcc_s_*,
+    // libwinpthread-1).
+    for (const std::string& dll : facts.imports) {
+        EXPECT_NE(dll.rfind("lib", 0), 0u) << dll;
+    }
+}
+
+// ---- What the shared driver does not read: Wine's menu popups and the window's icon.
+
+using testx::milliseconds;
+using testx::Rect;
+
+class WindowReader {
+  public:
+    WindowReader() : dpy(XOpenDisplay(testx::DisplayName().c_str())) {}
+    ~WindowReader() {
+        if (dpy) {
+            XCloseDisplay(dpy);
+        }
+    }
+
+    // Viewable override-redirect top-level windows (menu popups) in stacking order.
+    std::vector<Window> Popups() {
+        std::vector<Window> popups;
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (dpy && XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
+                    a.override_redirect && a.width > 8 && a.height > 8) {
+                    popups.push_back(children[i]);
+                }
+            }
+            XFree(children);
+        }
+        return popups;
+    }
+
+    Rect Bounds(Window w) {
+        XWindowAttributes a;
+        Rect r;
+        if (dpy && XGetWindowAttributes(dpy, w, &a)) {
+            Window child;
+            XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &r.x, &r.y, &child);
+            r.width = a.width;
+            r.height = a.height;
+        }
+        return r;
+    }
+
+    // _NET_WM_ICON: per picture its width, height and ARGB pixels.
+    std::vector<unsigned long> Icon(Window w) {
+        std::vector<unsigned long> values;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (dpy &&
+            XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const unsigned long* longs = reinterpret_cast<unsigned long*>(data);
+            values.assign(longs, longs + count);
+        }
+        if (data) {
+            XFree(data);
+        }
+        return values;
+    }
+
+  private:
+    Display* dpy;
+};
+
+scene::Image Grab(testx::Program& program, const Rect& area) {
+    scene::Image image;
+    image.pixels = program.Screenshot(area);
+    if (!image.pixels.empty()) {
+        image.width = area.width;
+        image.height = area.height;
+    }
+    return image;
+}
+
+// The picture once the map is drawn: all four region colours on screen, twice in a row alike.
+bool GrabScene(testx::Program& program, scene::Image& image) {
+    const Rect client = program.ClientRect();
+    return testx::WaitUntil(
+        [&] {
+            scene::Image first = Grab(program, client);
+            scene::RegionMatch self = scene::CompareRegions(first, first);
+            for (int s = scene::Red; s <= scene::Purple; ++s) {
+                if (self.share[s] < 0.005) {
+                    return false;
+                }
+            }
+            std::this_thread::sleep_for(milliseconds(300));
+            image = Grab(program, client);
+            return scene::CompareRegions(first, image).agreement > 0.999;
+        },
+        milliseconds(30000));
+}
+
+const std::regex fpsTitle(R"(Pellucor \| FPS: [0-9]+\.[0-9]{2})");
+
+class UnderWine : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (windowsExe.empty()) {
+            return;
+        }
+        ready = testx::StartWindowManager() && testwine::CreatePrefix(120);
+    }
+    static void TearDownTestSuite() { testwine::DestroyPrefix(); }
+
+    void SetUp() override {
+        if (windowsExe.empty()) {
+            GTEST_SKIP() << "no cross-built pellucor.exe given (configure with -DPELLUCOR_WINDOWS_EXE=...)";
+        }
+        ASSERT_TRUE(ready) << "no X server, window manager or Wine prefix";
+    }
+
+    // Starts `path` in `dir` and waits for its window and the client area's child window, which comes
+    // with the pixel format just after the window is shown.
+    static void Start(testx::Program& program, const std::string& path, const std::string& dir) {
+        ASSERT_TRUE(program.Start(path, dir)) << path;
+        ASSERT_TRUE(program.WaitForWindow(milliseconds(60000))) << path << ": no window within 60 s\n"
+                                                                << program.Stderr();
+        ASSERT_TRUE(testx::WaitUntil([&] { return program.ClientRect().height > 100; }, milliseconds(30000)))
+            << path << ": no client area within 30 s";
+    }
+    // Starts the .exe under Wine from a folder holding only it and its working directory's files.
+    static void StartExe(testx::Program& program) {
+        const std::string run = testwine::MakeRunFolder(fs::path(windowsExe).parent_path().string());
+        ASSERT_FALSE(run.empty());
+        // Through exec, so that the window's _NET_WM_PID is the process started here.
+        const std::string launcher = run + "/start.sh";
+        std::ofstream(launcher) << "#!/bin/sh\nexec wine pellucor.exe\n";
+        fs::permissions(launcher, fs::perms::owner_all);
+        ASSERT_NO_FATAL_FAILURE(Start(program, launcher, run));
+    }
+    static void ExpectTitle(testx::Program& program, const std::function<bool(const std::string&)>& wanted,
+                            const char* what) {
+        EXPECT_TRUE(program.WaitForTitle(wanted, milliseconds(15000)))
+            << "title \"" << program.Title() << "\", wanted " << what;
+    }
+
+    static bool ready;
+};
+bool UnderWine::ready = false;
+
+TEST_F(UnderWine, WindowTitleIconAndMenuCommands) {
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(StartExe(program));
+    WindowReader reader;
+
+    const Rect window = program.WindowRect();
+    const Rect client = program.ClientRect();
+    EXPECT_EQ(client.width, 800);
+    EXPECT_EQ(client.height, 600);
+    // Inside the window only the menu bar lies above the client area; caption and borders are the
+    // window manager's.
+    EXPECT_EQ(client.x, window.x);
+    EXPECT_EQ(client.y + client.height, window.y + window.height);
+    const int menuBar = client.y - window.y;
+    ASSERT_GT(menuBar, 8);
+
+    ExpectTitle(
+        program, [](const std::string& t) { return t == "Pellucor"; }, "\"Pellucor\"");
+
+    // The class icon shows the embedded .ico's pictures.
+    std::vector<ico::Picture> pictures;
+    ASSERT_TRUE(ico::Read(PELLUCOR_SOURCE_DIR "/resources/pellucor.ico", pictures));
+    const std::vector<unsigned long> icon = reader.Icon(program.window());
+    std::set<std::pair<int, int>> shownSizes;
+    for (size_t at = 0; at + 2 <= icon.size();) {
+        const int w = static_cast<int>(icon[at]), h = static_cast<int>(icon[at + 1]);
+        at += 2;
+        ASSERT_LE(at + static_cast<size_t>(w) * h, icon.size());
+        for (const ico::Picture& pic : pictures) {
+            if (pic.width == w && pic.height == h) {
+                std::vector<uint32_t> shown;
+                for (int i = 0; i < w * h; ++i) {
+                    shown.push_back(ico::Visible(static_cast<uint32_t>(icon[at + i])));
+                }
+                EXPECT_EQ(shown, pic.argb) << "icon picture " << w << " x " << h;
+                shownSizes.insert({w, h});
+            }
+        }
+        at += static_cast<size_t>(w) * h;
+    }
+    // Wine hands the window manager the large icon's picture only.
+    EXPECT_FALSE(shownSizes.empty()) << "no picture of the icon file reaches the window";
+
+    // "Draw FPS" with the mouse: the bar's second title, then the one item of its popup. The titles are
+    // found as runs of dark columns in the bar, once it is painted.
+    std::vector<std::pair<int, int>> words; // columns [first, last]; gaps of 6 or more split them
+    ASSERT_TRUE(testx::WaitUntil(
+        [&] {
+            const scene::Image bar = Grab(program, {window.x, window.y, window.width, menuBar});
+            words.clear();
+            for (int x = 0, gap = 99; x < bar.width; ++x) {
+                bool dark = false;
+                for (int y = 0; y < bar.height; ++y) {
+                    const uint32_t p = bar.At(x, y);
+                    dark |= ((p >> 16 & 0xff) + (p >> 8 & 0xff) + (p & 0xff)) < 300;
+                }
+                if (dark && gap >= 6) {
+                    words.push_back({x, x});
+                } else if (dark) {
+                    words.back().second = x;
+                }
+                gap = dark ? 0 : gap + 1;
+            }
+            return words.size() >= 2;
+        },
+        milliseconds(10000)))
+        << "menu bar titles: " << words.size();
+    const std::vector<Window> before = reader.Popups();
+    program.Click(window.x + (words[1].first + words[1].second) / 2, window.y + menuBar / 2);
+    Window popup = 0;
+    ASSERT_TRUE(testx::WaitUntil(
+        [&] {
+            for (Window w : reader.Popups()) {
+                if (std::find(before.begin(), before.end(), w) == before.end()) {
+                    popup = w;
+                }
+            }
+            return popup != 0;
+        },
+        milliseconds(10000)))
+        << "the Options popup did not open";
+    const Rect item = reader.Bounds(popup);
+    program.Click(item.x + item.width / 2, item.y + item.height / 2);
+    ExpectTitle(
+        program, [](const std::string& t) { return std::regex_match(t, fpsTitle); },
+        "\"Pellucor | FPS: n.nn\"");
+
+    // And off again from the keyboard: Alt+O opens the popup on its first item, Enter chooses it.
+    program.Tap(XK_o, {XK_Alt_L});
+    std::this_thread::sleep_for(milliseconds(300));
+    program.Tap(XK_Return);
+    ExpectTitle(
+        program, [](const std::string& t) { return t == "Pellucor"; }, "\"Pellucor\" again");
+
+    // "E&xit": Alt+F, then its mnemonic.
+    program.Tap(XK_f, {XK_Alt_L});
+    std::this_thread::sleep_for(milliseconds(300));
+    program.Tap(XK_x);
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+}
+
+TEST_F(UnderWine, CloseBoxEndsWithCodeZero) {
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(StartExe(program));
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+}
+
+TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
+    scene::Image native, windows;
+    {
+        testx::Program program;
+        const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
+        ASSERT_FALSE(run.empty());
+        ASSERT_NO_FATAL_FAILURE(
+            Start(program, run + "/" + fs::path(PELLUCOR_NATIVE_EXE).filename().string(), run));
+        ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
+        program.Close();
+        ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    }
+    {
+        testx::Program program;
+        ASSERT_NO_FATAL_FAILURE(StartExe(program));
+        const bool drawn = GrabScene(program, windows);
+        program.Close();
+        EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+        ASSERT_TRUE(drawn) << "Windows build: no map drawn";
+    }
+
+    const scene::RegionMatch regions = scene::CompareRegions(native, windows);
+    EXPECT_GT(regions.agreement, 0.995) << "region colours in the same places";
+    // Lines whose text stands out well enough in the native picture must stand at the same rows in the
+    // Windows one; the glyphs come from different font engines, so their shapes may differ a little.
+    const std::vector<int> lines = scene::TextBaselines(native);
+    EXPECT_GE(lines.size(), 4u) << "overlay lines in the native picture";
+    for (int line : lines) {
+        const scene::LineMatch match = scene::MatchLine(native, windows, line);
+        EXPECT_LE(std::abs(match.shift), 1) << "overlay line with its bottom at row " << line;
+        EXPECT_GT(match.overlap, 0.6) << "overlay line with its bottom at row " << line;
+    }
+    EXPECT_NEAR(scene::TextLeftEdge(windows), scene::TextLeftEdge(native), 2) << "overlay's left edge";
+    if (HasFailure()) {
+        const std::string dir = testing::TempDir();
+        scene::SavePpm(native, dir + "pellucor-native.ppm");
+        scene::SavePpm(windows, dir + "pellucor-windows.ppm");
+        ADD_FAILURE() << "pictures saved as " << dir << "pellucor-{native,windows}.ppm";
+    }
+}
+
+} // namespace
