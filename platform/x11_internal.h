@@ -22,6 +22,9 @@ Display* x11Display();
 // The X window that OpenGL draws into for this device context (the client child window), or 0.
 Window x11DrawableOf(HDC dc);
 
+// The top-level X window of a live window, or 0.
+Window x11WindowOf(HWND window);
+
 // The window's one device-context record, or null when `window` is not a live window.
 HDC x11DeviceContextOf(HWND window);
 

@@ -35,7 +35,8 @@ struct HWND__ {
     bool mapped = false;    // we asked for it to be shown
     bool everShown = false; // the first show sends the first WM_SIZE
     bool minimised = false;
-    int ownUnmaps = 0; // unmaps we caused, not to be read as iconification
+    int ownUnmaps = 0;   // unmaps we caused, not to be read as iconification
+    long askedState = 0; // WM_STATE we asked the window manager for and it has not reached yet
 };
 
 // Icons and cursors are tokens naming their resource.
@@ -349,7 +350,12 @@ void HandleEvent(XEvent& event) {
     case PropertyNotify:
         if (event.xproperty.atom == s.atoms.wmState && event.xproperty.window == w->frame) {
             long wmState = ReadWmState(w);
-            if (wmState == IconicState) {
+            // Our own requests already sent their WM_SIZE; states on the way there are not news.
+            if (w->askedState != 0) {
+                if (wmState == w->askedState) {
+                    w->askedState = 0;
+                }
+            } else if (wmState == IconicState) {
                 SetMinimised(w, true);
             } else if (wmState == NormalState) {
                 SetMinimised(w, false);
@@ -425,6 +431,11 @@ Display* x11Display() {
     s.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5],
                     atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
     return s.dpy;
+}
+
+Window x11WindowOf(HWND window) {
+    HWND__* w = Live(window);
+    return w ? w->frame : 0;
 }
 
 HDC x11DeviceContextOf(HWND window) {
@@ -714,14 +725,14 @@ BOOL ShowWindow(HWND window, int showCommand) {
             XIconifyWindow(dpy, w->frame, DefaultScreen(dpy));
         }
         w->everShown = true;
+        w->askedState = IconicState;
         SetMinimised(w, true);
         break;
     default:
-        if (!w->mapped) {
+        if (!w->mapped || w->minimised) {
             XMapWindow(dpy, w->frame);
             w->mapped = true;
-        } else if (w->minimised) {
-            XMapWindow(dpy, w->frame);
+            w->askedState = NormalState;
         }
         if (!w->everShown) {
             w->everShown = true;

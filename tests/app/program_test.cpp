@@ -121,7 +121,7 @@ TEST_F(ProgramTest, OpensAFixedSizeWindowTitledPellucorThatTheCloseBoxEnds) {
 
     program.Maximise();
     program.Resize(1000, 900);
-    ASSERT_TRUE(program.SyncWindowManager());
+    ASSERT_TRUE(testx::SyncWindowManager());
     client = program.ClientRect();
     EXPECT_EQ(client.width, 800);
     EXPECT_EQ(client.height, 600);

@@ -116,6 +116,34 @@ bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout) {
     }
 }
 
+bool SyncWindowManager(milliseconds timeout) {
+    Display* dpy = XOpenDisplay(DisplayName().c_str());
+    if (!dpy) {
+        return false;
+    }
+    int format;
+    unsigned long items;
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    bool answered = true;
+    if (!ReadProperty(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &format, &items, 1).empty()) {
+        // The manager answers a frame-extents request on a fresh window once it has handled all before.
+        // A request sent before it listens is lost, so it is sent again now and then.
+        Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+        int polls = 0;
+        answered = WaitUntil(
+            [&] {
+                if (polls++ % 10 == 0) {
+                    SendToRoot(dpy, probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+                }
+                return !ReadProperty(dpy, probe, extents, XA_CARDINAL, &format, &items, 4).empty();
+            },
+            timeout);
+    }
+    XCloseDisplay(dpy);
+    return answered;
+}
+
 TempDir::TempDir() {
     char pattern[] = "/tmp/pellucor-test-XXXXXX";
     if (mkdtemp(pattern)) {
@@ -445,28 +473,6 @@ void Program::Resize(int width, int height) {
         SendToRoot(Dpy(display), topLevel, "_NET_MOVERESIZE_WINDOW", (1 << 10) | (1 << 11) | (2 << 12), 0, 0,
                    width, height);
     }
-}
-
-bool Program::SyncWindowManager(milliseconds timeout) {
-    if (!display) {
-        return false;
-    }
-    Display* dpy = Dpy(display);
-    int format;
-    unsigned long items;
-    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    if (ReadProperty(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &format, &items, 1).empty()) {
-        return true;
-    }
-    // The manager answers a frame-extents request on a fresh window once it has handled all before it.
-    Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-    SendToRoot(dpy, probe, "_NET_REQUEST_FRAME_EXTENTS", 0);
-    Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
-    bool answered = WaitUntil(
-        [&] { return !ReadProperty(dpy, probe, extents, XA_CARDINAL, &format, &items, 4).empty(); }, timeout);
-    XDestroyWindow(dpy, probe);
-    XFlush(dpy);
-    return answered;
 }
 
 std::vector<uint32_t> Program::Screenshot(const Rect& area) {

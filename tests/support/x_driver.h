@@ -22,6 +22,10 @@ struct Rect {
 // Polls `condition` every 10 ms until it holds or `timeout` passes; returns its last value.
 bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout);
 
+// Waits until the test server's window manager, if one runs, has handled every request sent before
+// (one that has just announced itself may still drop new windows); false on timeout.
+bool SyncWindowManager(milliseconds timeout = milliseconds(5000));
+
 // A fresh directory under /tmp, removed with everything in it when the object goes.
 class TempDir {
   public:
@@ -90,8 +94,6 @@ class Program {
     void Maximise();
     // Asks for a new size of the window, as a resize by the user would (_NET_MOVERESIZE_WINDOW).
     void Resize(int width, int height);
-    // Waits until the window manager has handled every request sent before; false on timeout.
-    bool SyncWindowManager(milliseconds timeout = milliseconds(5000));
 
     // The pixels of a root rectangle as 0xRRGGBB, row by row from the top; empty on failure.
     std::vector<uint32_t> Screenshot(const Rect& area);
