@@ -838,8 +838,8 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
             return TRUE;
         }
     }
-    if (s.quitPosted &&
-        ((filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax))) {
+    // WM_QUIT comes once no other message matches, whatever range the filter asks for.
+    if (s.quitPosted) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, 0, {}};
         if (removeFlags & PM_REMOVE) {
             s.quitPosted = false;
