@@ -1,5 +1,8 @@
 // Load time of ObjModel against tinyobjloader on one generated model file (per-object indices), and how
 // ObjModel's load time grows with the file from 1 MB to 100 MB. The files live in /tmp for the run only.
+// Every load gets fresh memory from the kernel, whose page faults cost more per MB for the large files;
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 keeps
+// freed memory in the process and leaves the loaders' own work.
 #include "model/obj_model.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int64_t kMegabyte = 1 << 20;
 constexpr int64_t kLargeMegabytes = 100;
+constexpr int64_t kGrowthMegabytes[] = {1, 2, 5, 10, 20, 50, 100};
 
 struct ModelFile {
     std::string path;
@@ -58,6 +63,9 @@ ModelFile WriteModelFile(int64_t megabytes) {
                              next() % 1000 + 1, next() % 1000 + 1, next() % 1000 + 1, next() % 1000 + 1);
         }
     }
+    // On disk before any timing starts, so that no write-back runs while a loader reads.
+    std::fflush(file);
+    fsync(fd);
     std::fclose(file);
     return ModelFile{path, written};
 }
@@ -131,13 +139,7 @@ BENCHMARK(ObjModelLoadStream)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjModelLoad)
     ->Name("ObjModel::Load growth")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(5)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(50)
-    ->Arg(100)
+    ->ArgsProduct({{kGrowthMegabytes, kGrowthMegabytes + std::size(kGrowthMegabytes)}})
     ->MinTime(2.0)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
@@ -197,6 +199,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    for (int64_t megabytes : kGrowthMegabytes) {
+        FileOf(megabytes);
+    }
     RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
