@@ -355,6 +355,11 @@ int MnemonicPopup(HMENU m, KeySym sym) {
     return -1;
 }
 
+// True while the bar is highlighted or a popup is open.
+bool Active(HMENU m) {
+    return m && m->hot >= 0;
+}
+
 int Wrap(int index, int count) {
     return count > 0 ? (index % count + count) % count : -1;
 }
@@ -412,10 +417,6 @@ void Detach(HMENU m) {
     }
     m->owner = nullptr;
     m->bar = 0;
-}
-
-bool Active(HMENU m) {
-    return m && m->hot >= 0;
 }
 
 void Close(HMENU m) {

@@ -19,8 +19,6 @@ void Attach(HMENU menu, HWND owner, Window bar);
 // Closes any popup and lets the bar go with its window.
 void Detach(HMENU menu);
 
-// True while the bar is highlighted or a popup is open.
-bool Active(HMENU menu);
 // Leaves menu mode: closes the popup, drops the highlight and the pointer grab.
 void Close(HMENU menu);
 
