@@ -1,0 +1,211 @@
+// The demo's scene as plain OpenGL calls, and the projection of map points to window pixels.
+#include "tests/demo/bare_scene.h"
+
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace demo {
+namespace {
+
+// Leaf corners along one axis of the default map: sizes 6, 6, 6, 7, four times.
+constexpr int kCorners[17] = {0, 6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100};
+
+constexpr float kEye[3] = {50.0f, 70.0f, 70.0f};
+constexpr float kTarget[3] = {50.0f, 1.0f, 50.0f};
+
+using Matrix = std::array<double, 16>; // column-major, as OpenGL keeps it
+
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+    Matrix m{};
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            }
+            m[column * 4 + row] = sum;
+        }
+    }
+    return m;
+}
+
+Matrix Translation(double x, double y, double z) {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+}
+
+Matrix Perspective(double fovy, double aspect, double zNear, double zFar) {
+    double f = 1.0 / std::tan(fovy * M_PI / 360.0);
+    return {f / aspect,
+            0,
+            0,
+            0,
+            0,
+            f,
+            0,
+            0,
+            0,
+            0,
+            (zFar + zNear) / (zNear - zFar),
+            -1,
+            0,
+            0,
+            2 * zFar * zNear / (zNear - zFar),
+            0};
+}
+
+Matrix LookAt(const double eye[3], const double target[3]) {
+    double f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    double length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    for (double& c : f) {
+        c /= length;
+    }
+    // side = forward x up with up (0, 1, 0); then up' = side x forward
+    double s[3] = {-f[2], 0.0, f[0]};
+    double sl = std::sqrt(s[0] * s[0] + s[2] * s[2]);
+    s[0] /= sl;
+    s[2] /= sl;
+    double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
+    Matrix m = {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, 0, 0, 0, 1};
+    return Multiply(m, Translation(-eye[0], -eye[1], -eye[2]));
+}
+
+Matrix RotationY(double degrees) {
+    double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+    return {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+}
+
+} // namespace
+
+const std::vector<Leaf>& DefaultLeaves() {
+    static const std::vector<Leaf> leaves = [] {
+        struct Ordered {
+            int key;
+            Leaf leaf;
+        };
+        std::vector<Ordered> ordered;
+        static const float colours[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0.5f, 0, 0.5f, 1}};
+        static const uint32_t rgb[4] = {kRed, kGreen, kBlue, kPurple};
+        for (int iz = 0; iz < 16; ++iz) {
+            for (int ix = 0; ix < 16; ++ix) {
+                // Four levels of quadrants, the top level first: low x / low z is 0, high x adds 1, high z 2.
+                int key = 0;
+                for (int bit = 3; bit >= 0; --bit) {
+                    key = key * 4 + ((ix >> bit) & 1) + 2 * ((iz >> bit) & 1);
+                }
+                int quadrant = (ix & 1) + 2 * (iz & 1);
+                Leaf leaf{
+                    kCorners[ix],
+                    kCorners[iz],
+                    kCorners[ix + 1] - kCorners[ix],
+                    kCorners[iz + 1] - kCorners[iz],
+                    {colours[quadrant][0], colours[quadrant][1], colours[quadrant][2], colours[quadrant][3]},
+                    rgb[quadrant]};
+                ordered.push_back({key, leaf});
+            }
+        }
+        std::sort(ordered.begin(), ordered.end(),
+                  [](const Ordered& a, const Ordered& b) { return a.key < b.key; });
+        std::vector<Leaf> result;
+        for (const Ordered& o : ordered) {
+            result.push_back(o.leaf);
+        }
+        return result;
+    }();
+    return leaves;
+}
+
+BareModel BareModel::From(const Model& model) {
+    BareModel bare;
+    for (const ModelObject& object : model.objects) {
+        Object copy{};
+        std::copy(object.translation, object.translation + 3, copy.translation);
+        copy.angle = object.rotationAngle;
+        std::copy(object.rotationAxis, object.rotationAxis + 3, copy.axis);
+        std::copy(object.scale, object.scale + 3, copy.scale);
+        for (const Face& face : object.faces) {
+            for (const Vertex& corner : face.corners) {
+                copy.corners.push_back(corner);
+                for (int i = 0; i < 3; ++i) {
+                    bare.min[i] = std::min(bare.min[i], corner.position[i]);
+                    bare.max[i] = std::max(bare.max[i], corner.position[i]);
+                }
+            }
+        }
+        bare.objects.push_back(std::move(copy));
+    }
+    return bare;
+}
+
+void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(kEye[0] + pan.dx, kEye[1], kEye[2] + pan.dz, kTarget[0] + pan.dx, kTarget[1],
+              kTarget[2] + pan.dz, 0.0, 1.0, 0.0);
+    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(10.0f, 0.0f, 10.0f);
+    glTranslatef(-50.0f, 0.0f, -50.0f);
+    for (const Leaf& leaf : leaves) {
+        glPushMatrix();
+        glTranslatef(static_cast<float>(leaf.x), 0.0f, static_cast<float>(leaf.z));
+        glColor4f(leaf.colour[0], leaf.colour[1], leaf.colour[2], leaf.colour[3]);
+        for (const BareModel::Object& object : model.objects) {
+            glPushMatrix();
+            const float* t = object.translation;
+            if (t[0] != 0.0f || t[1] != 0.0f || t[2] != 0.0f) {
+                glTranslatef(t[0], t[1], t[2]);
+            }
+            const float* a = object.axis;
+            if (object.angle != 0.0f || a[0] != 0.0f || a[1] != 0.0f || a[2] != 0.0f) {
+                glRotatef(object.angle, a[0], a[1], a[2]);
+            }
+            const float* s = object.scale;
+            if (s[0] != 0.0f || s[1] != 0.0f || s[2] != 0.0f) {
+                glScalef(s[0], s[1], s[2]);
+            }
+            for (size_t i = 0; i < object.corners.size(); i += 3) {
+                glBegin(GL_TRIANGLES);
+                for (size_t k = i; k < i + 3; ++k) {
+                    const Vertex& v = object.corners[k];
+                    glNormal3f(v.normal.x, v.normal.y, v.normal.z);
+                    glTexCoord2f(v.texCoord[0], v.texCoord[1]);
+                    glVertex3f(v.position[0], v.position[1], v.position[2]);
+                }
+                glEnd();
+            }
+            glPopMatrix();
+        }
+        float w = static_cast<float>(leaf.width), h = static_cast<float>(leaf.height);
+        glBegin(GL_QUADS);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(w, 0.0f, 0.0f);
+        glVertex3f(w, 0.0f, h);
+        glVertex3f(0.0f, 0.0f, h);
+        glEnd();
+        glPopMatrix();
+    }
+}
+
+bool Project(double x, double y, double z, Pan pan, double* column, double* row) {
+    double eye[3] = {kEye[0] + pan.dx, kEye[1], kEye[2] + pan.dz};
+    double target[3] = {kTarget[0] + pan.dx, kTarget[1], kTarget[2] + pan.dz};
+    Matrix m =
+        Multiply(Perspective(45.0, static_cast<double>(kWidth) / kHeight, static_cast<double>(0.1f), 1000.0),
+                 LookAt(eye, target));
+    m = Multiply(m, RotationY(45.0));
+    m = Multiply(m, Translation(10.0 - 50.0, 0.0, 10.0 - 50.0));
+    double clip[4];
+    for (int r = 0; r < 4; ++r) {
+        clip[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+    }
+    if (clip[3] <= 0.0) {
+        return false;
+    }
+    *column = (clip[0] / clip[3] + 1.0) * 0.5 * kWidth;
+    *row = kHeight - (clip[1] / clip[3] + 1.0) * 0.5 * kHeight;
+    return true;
+}
+
+} // namespace demo
