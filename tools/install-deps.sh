@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxext-dev libxft-dev libxtst-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
-  xvfb xauth openbox x11-utils xdotool wmctrl
+  xvfb xauth openbox x11-utils xdotool wmctrl libpng-dev
 )
 # Wine loads libGL through GLVND at run time (a recommend only, so listed); glu32 is Wine's own.
 windows_packages=(
