@@ -25,6 +25,7 @@ class DemoKeysTest : public testing::Test {
     void SetUp() override {
         // A window manager gives the window the keyboard focus, as on a desktop.
         ASSERT_TRUE(testx::StartWindowManager());
+        ASSERT_TRUE(demo::NoAutoRepeat());
         ASSERT_TRUE(reference.ok());
         ObjModel model;
         ASSERT_TRUE(model.Load((demo::RunDirectory() + "/model.obj").c_str()));

@@ -6,6 +6,8 @@
 #include "tests/support/x_server.h"
 #include "text/text_renderer.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -187,16 +189,19 @@ Difference WaitForPicture(testx::Program& program, const Picture& want, const st
 }
 
 Picture WaitForStill(testx::Program& program, const std::vector<testx::Rect>& mask) {
+    // Three pictures alike in a row: a slow machine may take longer than one interval per frame.
     Picture before = ClientPicture(program), now;
+    int alike = 0;
     bool still = testx::WaitUntil(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             now = ClientPicture(program);
             bool same = !now.empty() && Compare(now, before, mask).count == 0;
+            alike = same ? alike + 1 : 0;
             before = now;
-            return same;
+            return alike >= 2;
         },
-        std::chrono::milliseconds(10000));
+        std::chrono::milliseconds(15000));
     return still ? now : Picture{};
 }
 
@@ -284,6 +289,20 @@ Picture ReferenceView::Render(const BareModel* model, Pan pan, const std::vector
 testx::Rect ReferenceView::FpsValueArea() const {
     // The line's band, from the value's start to well past the longest rate.
     return {state->fpsValueX, kLineTops[1], 120, kLineTops[2] - kLineTops[1] + 2};
+}
+
+bool NoAutoRepeat() {
+    Display* dpy = testx::StartServer() ? XOpenDisplay(testx::DisplayName().c_str()) : nullptr;
+    if (!dpy) {
+        return false;
+    }
+    XKeyboardControl control = {};
+    control.auto_repeat_mode = AutoRepeatModeOff;
+    XChangeKeyboardControl(dpy, KBAutoRepeatMode, &control);
+    XKeyboardState state = {};
+    XGetKeyboardControl(dpy, &state);
+    XCloseDisplay(dpy);
+    return state.global_auto_repeat == AutoRepeatModeOff;
 }
 
 bool Freeze(testx::Program& program) {

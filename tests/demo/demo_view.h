@@ -61,7 +61,7 @@ Picture ClientPicture(testx::Program& program);
 // in `*last`.
 Difference WaitForPicture(testx::Program& program, const Picture& want, const std::vector<testx::Rect>& mask,
                           std::chrono::milliseconds timeout, Picture* last = nullptr);
-// Waits until two pictures taken a quarter of a second apart agree outside `mask`: the program has
+// Waits until pictures taken a quarter of a second apart agree outside `mask`: the program has
 // stopped moving the view. Empty on timeout.
 Picture WaitForStill(testx::Program& program, const std::vector<testx::Rect>& mask);
 
@@ -84,6 +84,11 @@ class ReferenceView {
     struct State;
     std::unique_ptr<State> state;
 };
+
+// Turns the test X server's key auto-repeat off. A key held longer than the repeat delay sends
+// further presses, and one that arrives while the program is frozen would count as a press after the
+// key is let go: one more step than the frames the key was down for.
+bool NoAutoRepeat();
 
 // Stops or continues the program and waits (bounded) until it has; false on timeout.
 bool Freeze(testx::Program& program);
