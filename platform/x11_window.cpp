@@ -78,6 +78,8 @@ struct State {
     bool quitPosted = false;
     int quitCode = 0;
     bool pressedSince[256] = {};
+    // A query saw the key down; its press event, read later, is then not a new press.
+    bool seenDown[256] = {};
     char keymap[32] = {};
     bool keymapValid = false;
 };
@@ -299,8 +301,13 @@ void HandleKey(HWND__* w, XKeyEvent& event) {
     bool press = event.type == KeyPress;
     KeySym sym = XLookupKeysym(&event, 0);
     int vk = VirtualKeyOf(sym);
-    if (press && vk) {
-        s.pressedSince[vk] = true;
+    if (vk) {
+        if (press && !s.seenDown[vk]) {
+            s.pressedSince[vk] = true;
+        }
+        if (!press) {
+            s.seenDown[vk] = false;
+        }
     }
     if (w->menu && menu::HandleKey(w->menu, event)) {
         return;
@@ -914,5 +921,8 @@ SHORT GetAsyncKeyState(int virtualKey) {
     }
     bool pressed = s.pressedSince[virtualKey];
     s.pressedSince[virtualKey] = false;
+    if (down) {
+        s.seenDown[virtualKey] = true;
+    }
     return static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 1 : 0));
 }

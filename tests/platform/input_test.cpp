@@ -96,6 +96,18 @@ TEST(Keys, AsyncStateHasTheDownBitAndThePressedSinceBit) {
         ASSERT_TRUE(layer::PumpUntil([&] { return layer::Received(c.keyDown + 1, c.vk); }));
         EXPECT_EQ(GetAsyncKeyState(c.vk), pressed);
         EXPECT_EQ(GetAsyncKeyState(c.vk), 0);
+
+        // A press that a query already saw down, its event still unread, is not counted again later.
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&msg);
+        }
+        keyboard.Key(c.sym, true);
+        EXPECT_EQ(GetAsyncKeyState(c.vk), down);
+        keyboard.Key(c.sym, false);
+        layer::received.clear();
+        ASSERT_TRUE(layer::PumpUntil([&] { return layer::Received(c.keyDown + 1, c.vk); }));
+        EXPECT_EQ(GetAsyncKeyState(c.vk), 0);
     }
     for (int vk : {0, -1, 256, 0x10000}) {
         EXPECT_EQ(GetAsyncKeyState(vk), 0) << vk;
