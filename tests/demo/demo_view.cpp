@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "platform/platform.h"
+#include "tests/support/layer_window.h"
 #include "tests/support/x_server.h"
 #include "text/text_renderer.h"
 
@@ -21,10 +22,6 @@ namespace {
 
 // Kept as its own literal so that a following key digit is not read as part of the hex escape.
 const std::string kCode = "\xff";
-
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 // The demo's OpenGL state, projection, font and colour keys, set up as the demo documents them.
 class ReferenceEngine : public Engine {
@@ -213,21 +210,9 @@ struct ReferenceView::State {
 };
 
 ReferenceView::ReferenceView() : state(new State) {
-    if (!testx::StartServer()) {
-        return;
-    }
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXA wcex = {};
-        wcex.cbSize = sizeof(wcex);
-        wcex.lpfnWndProc = PlainProc;
-        wcex.lpszClassName = "PELLUCORREFERENCE";
-        registered = RegisterClassExA(&wcex) != 0;
-    }
     // Never shown: it renders into its back buffer and is read from there, so it cannot cover the
     // program's window on the screen.
-    state->window = CreateWindowExA(0, "PELLUCORREFERENCE", "reference", WS_CAPTION, 0, 0, kWidth, kHeight,
-                                    nullptr, nullptr, nullptr, nullptr);
+    state->window = testx::MakeLayerWindow("reference", kWidth, kHeight, false);
     if (!state->window || !state->engine.Create(state->window)) {
         return;
     }

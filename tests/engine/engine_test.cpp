@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "tests/support/x_server.h"
+#include "tests/support/layer_window.h"
 
 // Xlib's macros (None, Bool, Status) would clash with GoogleTest's names: X headers come last.
 #include "platform/x11_internal.h"
@@ -12,28 +12,12 @@
 
 namespace {
 
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // A shown 800 x 600 top-level window of the layer, destroyed with the fixture.
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(testx::StartServer());
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSEXA wcex = {};
-            wcex.cbSize = sizeof(wcex);
-            wcex.lpfnWndProc = PlainProc;
-            wcex.lpszClassName = "ENGINETEST";
-            ASSERT_NE(RegisterClassExA(&wcex), 0);
-            registered = true;
-        }
-        window = CreateWindowExA(0, "ENGINETEST", "engine", WS_CAPTION, 0, 0, 800, 600, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = testx::MakeLayerWindow("engine", 800, 600);
         ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWNORMAL);
     }
     void TearDown() override { DestroyWindow(window); }
 

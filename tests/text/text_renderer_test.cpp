@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "tests/support/x_server.h"
+#include "tests/support/layer_window.h"
 #include "text/text_renderer.h"
 
 // Xlib's macros would clash with GoogleTest's names: X headers come last.
@@ -21,10 +21,6 @@ namespace {
 constexpr int width = 800;
 constexpr int height = 600;
 constexpr uint32_t red = 0xFF0000, green = 0x00FF00, grey = 0x808080;
-
-LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 class ViewEngine : public Engine {
   protected:
@@ -88,20 +84,8 @@ std::vector<int> WidthsOf(HDC dc) {
 class TextRendererTest : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(testx::StartServer());
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSEXA wcex = {};
-            wcex.cbSize = sizeof(wcex);
-            wcex.lpfnWndProc = PlainProc;
-            wcex.lpszClassName = "TEXTTEST";
-            ASSERT_NE(RegisterClassExA(&wcex), 0);
-            registered = true;
-        }
-        window = CreateWindowExA(0, "TEXTTEST", "text", WS_CAPTION, 0, 0, width, height, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = testx::MakeLayerWindow("text", width, height);
         ASSERT_NE(window, nullptr);
-        ShowWindow(window, SW_SHOWNORMAL);
         ASSERT_TRUE(engine.Create(window));
         text.SetEngine(&engine);
         Clear(0);
