@@ -29,7 +29,6 @@ fi
 
 if [[ "${1:-}" == "--windows" ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
-  updated_arch=1
 fi
 
 missing=()
