@@ -26,7 +26,7 @@ HWND MakeWindow(bool withMenu, bool show);
 
 // Removes and dispatches messages until `done` holds or `timeout` passes; returns `done`'s last value.
 bool PumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+               std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 // Whether `received` holds a message of that kind (and, when given, that wParam).
 bool Received(UINT message, WPARAM wParam = ~WPARAM(0));

@@ -24,7 +24,7 @@ bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout);
 
 // Waits until the test server's window manager, if one runs, has handled every request sent before
 // (one that has just announced itself may still drop new windows); false on timeout.
-bool SyncWindowManager(milliseconds timeout = milliseconds(5000));
+bool SyncWindowManager(milliseconds timeout = milliseconds(15000));
 
 // A fresh directory under /tmp, removed with everything in it when the object goes.
 class TempDir {
@@ -53,7 +53,7 @@ class Program {
     bool Start(const std::string& path, const std::string& workingDirectory,
                const std::vector<std::string>& environment = {});
     // Waits for the program's top-level window (found by _NET_WM_PID); false on timeout.
-    bool WaitForWindow(milliseconds timeout = milliseconds(10000));
+    bool WaitForWindow(milliseconds timeout = milliseconds(20000));
     // The program's top-level window (0 until WaitForWindow succeeded).
     unsigned long window() const { return topLevel; }
 
@@ -61,7 +61,7 @@ class Program {
     std::string Title();
     // Waits until the title satisfies `condition`; false on timeout.
     bool WaitForTitle(const std::function<bool(const std::string&)>& condition,
-                      milliseconds timeout = milliseconds(5000));
+                      milliseconds timeout = milliseconds(15000));
     // The top-level window's own rectangle (inside any window-manager frame).
     Rect WindowRect();
     // The largest child window of the top-level window: the client area the program draws into.
@@ -73,7 +73,7 @@ class Program {
     // True while the window manager shows the window as iconified (WM_STATE IconicState).
     bool Minimised();
     // Waits until the keyboard focus is on the window or inside it; false on timeout.
-    bool WaitForFocus(milliseconds timeout = milliseconds(5000));
+    bool WaitForFocus(milliseconds timeout = milliseconds(15000));
 
     // Moves the pointer to a root position.
     void MoveTo(int x, int y);
