@@ -6,6 +6,7 @@
 // looked for, so the engine's cost is measured in short alternating blocks and reported as the median
 // of the per-block ratios. Not measured here: start-up (app_startup_bench).
 #include "app/app.h"
+#include "bench/app/demo_window.h"
 #include "engine/frame_timer.h"
 #include "model/obj_model.h"
 #include "resources/resource.h"
@@ -35,42 +36,15 @@ namespace {
 char appTitle[100];
 HWND mainWindow = nullptr;
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SIZE) {
-        theApp.Resize();
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The demo's window, context, scene set-up and map, made as the program's start-up makes them.
 bool StartDemo() {
     if (!testx::StartServer() || chdir(PELLUCOR_RUN_DIR) != 0) {
         return false;
     }
-    static char module;
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(&module);
-    char className[100];
-    LoadStringA(instance, IDS_APP_TITLE, appTitle, sizeof(appTitle));
-    LoadStringA(instance, IDC_PELLUCOR, className, sizeof(className));
-    WNDCLASSEXA wcex = {};
-    wcex.cbSize = sizeof(wcex);
-    wcex.style = CS_HREDRAW | CS_VREDRAW;
-    wcex.lpfnWndProc = MainWindowProc;
-    wcex.hInstance = instance;
-    wcex.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
-    wcex.lpszClassName = className;
-    RegisterClassExA(&wcex);
-    const DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT rect = {0, 0, demo::kWidth, demo::kHeight};
-    AdjustWindowRectEx(&rect, style, TRUE, WS_EX_APPWINDOW);
-    mainWindow = CreateWindowExA(WS_EX_APPWINDOW, className, appTitle, style, 0, 0, rect.right - rect.left,
-                                 rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
+    mainWindow = bench::OpenDemoWindow(appTitle);
     if (!mainWindow) {
         return false;
     }
-    ShowWindow(mainWindow, SW_SHOWNORMAL);
-    UpdateWindow(mainWindow);
     if (!theApp.Create(mainWindow)) {
         return false;
     }

@@ -6,6 +6,7 @@
 //   (registering the font file and building the display lists), loading the model and building the map.
 // The median of several samples of each is printed. A figure, not a test.
 #include "app/app.h"
+#include "bench/app/demo_window.h"
 #include "engine/frame_timer.h"
 #include "model/obj_model.h"
 #include "resources/resource.h"
@@ -38,49 +39,6 @@ double Now() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_SIZE) {
-        theApp.Resize();
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The program's window: string resources, class, centred window with the menu, shown.
-HWND OpenWindow(char* title) {
-    static char module;
-    HINSTANCE instance = reinterpret_cast<HINSTANCE>(&module);
-    char className[100];
-    LoadStringA(instance, IDS_APP_TITLE, title, 100);
-    LoadStringA(instance, IDC_PELLUCOR, className, sizeof(className));
-    WNDCLASSEXA wcex = {};
-    wcex.cbSize = sizeof(wcex);
-    wcex.style = CS_HREDRAW | CS_VREDRAW;
-    wcex.lpfnWndProc = MainWindowProc;
-    wcex.hInstance = instance;
-    wcex.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PELLUCOR));
-    wcex.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wcex.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
-    wcex.lpszClassName = className;
-    wcex.hIconSm = LoadIconA(instance, MAKEINTRESOURCEA(IDI_SMALL));
-    RegisterClassExA(&wcex);
-    const DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT rect;
-    rect.left = GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 400;
-    rect.top = GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 300;
-    rect.right = rect.left + 800;
-    rect.bottom = rect.top + 600;
-    AdjustWindowRectEx(&rect, style, TRUE, WS_EX_APPWINDOW);
-    HWND window =
-        CreateWindowExA(WS_EX_APPWINDOW, className, title, style, rect.left, rect.top, rect.right - rect.left,
-                        rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
-    if (window) {
-        ShowWindow(window, SW_SHOWNORMAL);
-        UpdateWindow(window);
-    }
-    return window;
-}
-
 class BareEngine : public Engine {};
 
 // Runs one sample; prints "name=milliseconds" pairs, the times since `start`.
@@ -93,7 +51,7 @@ int Child(const std::string& kind, double start) {
     auto mark = [&](const char* name, double since) { marks.push_back({name, Now() - since}); };
     char title[100];
     double t = Now();
-    HWND window = OpenWindow(title);
+    HWND window = bench::OpenDemoWindow(title);
     if (!window) {
         return 1;
     }
