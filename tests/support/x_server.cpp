@@ -63,6 +63,12 @@ pid_t Spawn(const char* const argv[], int keepFd) {
     return pid;
 }
 
+// Tests read windows of other processes, which may be gone by the time a request arrives: such a
+// request fails like an empty read instead of ending the test process.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 } // namespace
 
 bool StartServer() {
@@ -105,6 +111,7 @@ bool StartServer() {
     }
     display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
+    XSetErrorHandler(IgnoreXError);
     return true;
 }
 
