@@ -1,9 +1,17 @@
-// Writes the program's icon file: a light-blue cube seen corner-on from above, at 32 x 32 and 16 x 16,
-// as 24-bit pictures with a transparency mask. Both icon groups and both builds use this one file.
+// Draws the program's icon, a light-blue cube seen corner-on from above. Writes the icon file of both
+// builds (32 x 32 and 16 x 16, 24-bit pictures with a transparency mask), or the installed desktop
+// icons as PNG files in a hicolor tree (16 to 256 px; 16 and 32 are the icon file's pictures, the
+// larger ones have smooth edges).
 // Usage: make_icons [output.ico]   (default resources/pellucor.ico)
+//        make_icons --hicolor <folder>   (writes <folder>/<n>x<n>/apps/pellucor.png)
+#include <png.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,11 +49,13 @@ double DistanceToSegment(Point p, Point a, Point b) {
     return std::sqrt(ex * ex + ey * ey);
 }
 
-// One picture: BGR pixels bottom-up and the transparency mask (true = transparent), top-down.
+// One picture, rows from the top: colours, the one-bit transparency mask of the icon file (true =
+// transparent) and the share of each pixel that the cube covers.
 struct Picture {
     int size;
     std::vector<Rgb> colour;
     std::vector<bool> clear;
+    std::vector<double> coverage;
 };
 
 Picture Draw(int size) {
@@ -62,9 +72,11 @@ Picture Draw(int size) {
     Point edges[][2] = {{top, upperRight},   {upperRight, lowerRight}, {lowerRight, bottom},
                         {bottom, lowerLeft}, {lowerLeft, upperLeft},   {upperLeft, top},
                         {centre, upperLeft}, {centre, upperRight},     {centre, bottom}};
-    double edgeHalfWidth = size >= 32 ? 0.7 : 0.45;
+    // Edges grow more slowly than the cube, so that large icons keep thin lines.
+    double edgeHalfWidth = size < 32 ? 0.45 : 0.7 * std::sqrt(size / 32.0);
 
-    Picture picture{size, std::vector<Rgb>(size * size), std::vector<bool>(size * size)};
+    Picture picture{size, std::vector<Rgb>(size * size), std::vector<bool>(size * size),
+                    std::vector<double>(size * size)};
     const int samples = 4;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -95,7 +107,8 @@ Picture Draw(int size) {
             int index = y * size + x;
             // A one-bit mask: a pixel is opaque when the cube covers half of it or more.
             picture.clear[index] = covered * 2 < samples * samples;
-            if (!picture.clear[index]) {
+            picture.coverage[index] = static_cast<double>(covered) / (samples * samples);
+            if (covered > 0) {
                 picture.colour[index] = {sum.r / covered, sum.g / covered, sum.b / covered};
             }
         }
@@ -152,9 +165,54 @@ std::vector<uint8_t> Encode(const Picture& picture) {
     return out;
 }
 
+// A PNG of one picture, RGBA. Up to 32 px the pixels are exactly the icon file's (opaque or fully
+// transparent); larger pictures take their alpha from the coverage.
+bool WritePng(const Picture& picture, const std::string& path) {
+    const int size = picture.size;
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
+    for (int i = 0; i < size * size; ++i) {
+        const double alpha = size <= 32 ? (picture.clear[i] ? 0.0 : 1.0) : picture.coverage[i];
+        if (alpha > 0.0) {
+            const Rgb& p = picture.colour[i];
+            rgba[i * 4 + 0] = static_cast<uint8_t>(std::lround(p.r));
+            rgba[i * 4 + 1] = static_cast<uint8_t>(std::lround(p.g));
+            rgba[i * 4 + 2] = static_cast<uint8_t>(std::lround(p.b));
+            rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(alpha * 255));
+        }
+    }
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = size;
+    image.height = size;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+int WriteHicolor(const std::string& folder) {
+    for (int size : {16, 32, 48, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const std::filesystem::path apps = std::filesystem::path(folder) / name / "apps";
+        std::error_code error;
+        std::filesystem::create_directories(apps, error);
+        const std::string path = (apps / "pellucor.png").string();
+        if (error || !WritePng(Draw(size), path)) {
+            std::fprintf(stderr, "make_icons: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--hicolor") == 0) {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: make_icons --hicolor <folder>\n");
+            return 2;
+        }
+        return WriteHicolor(argv[2]);
+    }
     const char* path = argc > 1 ? argv[1] : "resources/pellucor.ico";
     std::vector<std::vector<uint8_t>> images = {Encode(Draw(32)), Encode(Draw(16))};
     const int sizes[] = {32, 16};
