@@ -2,7 +2,7 @@
 // same menu tree and command ids, same icon groups drawn from the same .ico files. The script is parsed
 // here (the subset it uses; anything else fails the test so that it gets looked at).
 #include "platform/resources.h"
-#include "tests/windows/ico_file.h"
+#include "tests/support/ico_file.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and icon, and a picture that matches the native build's.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
-#include "tests/windows/ico_file.h"
+#include "tests/support/ico_file.h"
 #include "tests/windows/scene_compare.h"
 #include "tests/windows/wine_prefix.h"
 

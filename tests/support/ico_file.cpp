@@ -1,4 +1,4 @@
-#include "tests/windows/ico_file.h"
+#include "tests/support/ico_file.h"
 
 #include <fstream>
 #include <sstream>

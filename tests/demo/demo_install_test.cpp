@@ -1,0 +1,376 @@
+// The demo as users install it: `cmake --install` into a prefix, and the .deb unpacked into a root with
+// `dpkg-deb -x`. Each is started through its bin/pellucor from an unrelated folder and must show the
+// default model and quit on E&xit; the installed files, desktop entry, metainfo and icons are checked,
+// and the package's control fields, file list and lintian's verdict. Nothing is installed system-wide.
+#include <gtest/gtest.h>
+
+#include "model/obj_model.h"
+#include "tests/demo/demo_view.h"
+#include "tests/support/ico_file.h"
+#include "tests/support/x_server.h"
+
+#include <X11/keysym.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string kDeb = PELLUCOR_DEB; // empty in the sanitizer build, which is not packaged
+const char* const kNoDeb = "the sanitizer build is not packaged; the normal build's suite tests the .deb";
+
+// Every installed file below the prefix, and whether it is executable.
+const std::map<std::string, bool> kFiles = {
+    {"bin/pellucor", true},
+    {"libexec/pellucor/pellucor", true},
+    {"share/pellucor/model.obj", false},
+    {"share/pellucor/AFTED___.TTF", false},
+    {"share/applications/pellucor.desktop", false},
+    {"share/metainfo/org.pellucor.pellucor.metainfo.xml", false},
+    {"share/icons/hicolor/16x16/apps/pellucor.png", false},
+    {"share/icons/hicolor/32x32/apps/pellucor.png", false},
+    {"share/icons/hicolor/48x48/apps/pellucor.png", false},
+    {"share/icons/hicolor/128x128/apps/pellucor.png", false},
+    {"share/icons/hicolor/256x256/apps/pellucor.png", false},
+    {"share/man/man6/pellucor.6.gz", false},
+    {"share/doc/pellucor/copyright", false},
+    {"share/doc/pellucor/changelog.gz", false},
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+struct Output {
+    int code = -1;
+    std::string text; // stdout and stderr
+};
+
+Output Shell(const std::string& command) {
+    Output out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        return out;
+    }
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
+        out.text.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The regular files and links below `prefix`, as paths relative to it.
+std::set<std::string> FilesUnder(const std::string& prefix) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_directory()) {
+            files.insert(fs::relative(entry.path(), prefix).string());
+        }
+    }
+    return files;
+}
+
+std::set<std::string> Expected(const std::string& root = "") {
+    std::set<std::string> files;
+    for (const auto& [path, executable] : kFiles) {
+        files.insert(root + path);
+    }
+    return files;
+}
+
+// The ways to get an installed tree. `Lay` leaves it in `work` and returns the prefix to start from.
+enum class Way { Prefix, MovedPrefix, Deb };
+struct Layout {
+    const char* name;
+    Way way;
+};
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+std::string Lay(Way way, const std::string& work) {
+    if (way == Way::Deb) {
+        const std::string root = work + "/root";
+        Output x = Shell("dpkg-deb -x " + Quote(kDeb) + " " + Quote(root));
+        EXPECT_EQ(x.code, 0) << x.text;
+        return root + "/usr";
+    }
+    // A space in the path catches a launcher that does not quote it.
+    const std::string prefix = work + "/opt/pellucor demo";
+    Output install = Shell(Quote(PELLUCOR_CMAKE) + " --install " + Quote(PELLUCOR_BUILD_DIR) + " --prefix " +
+                           Quote(prefix));
+    EXPECT_EQ(install.code, 0) << install.text;
+    if (way == Way::Prefix) {
+        return prefix;
+    }
+    const std::string moved = work + "/elsewhere/moved tree";
+    fs::create_directories(fs::path(moved).parent_path());
+    fs::rename(prefix, moved);
+    return moved;
+}
+
+class InstalledTree : public testing::TestWithParam<Layout> {
+  protected:
+    void SetUp() override {
+        if (GetParam().way == Way::Deb && kDeb.empty()) {
+            GTEST_SKIP() << kNoDeb;
+        }
+        prefix = Lay(GetParam().way, work.path());
+        ASSERT_TRUE(fs::is_directory(prefix)) << prefix;
+    }
+
+    testx::TempDir work;
+    std::string prefix;
+};
+
+// One picture of a PNG file as ARGB rows from the top, transparent pixels 0, as ico::Read gives them.
+bool ReadPng(const std::string& path, ico::Picture& picture) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA; // little-endian words of 0xAARRGGBB
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.argb.assign(static_cast<size_t>(image.width) * image.height, 0);
+    if (!png_image_finish_read(&image, nullptr, picture.argb.data(), 0, nullptr)) {
+        return false;
+    }
+    for (uint32_t& p : picture.argb) {
+        p = ico::Visible(p);
+    }
+    return true;
+}
+
+using InstalledFiles = InstalledTree;
+
+TEST_P(InstalledFiles, AreTheProgramItsDataAndValidDesktopFiles) {
+    EXPECT_EQ(FilesUnder(prefix), Expected());
+    for (const auto& [path, executable] : kFiles) {
+        struct stat st = {};
+        ASSERT_EQ(stat((prefix + "/" + path).c_str(), &st), 0) << path;
+        EXPECT_EQ((st.st_mode & 0111) != 0, executable) << path;
+    }
+    EXPECT_TRUE(ReadFile(prefix + "/share/pellucor/model.obj") ==
+                ReadFile(demo::RunDirectory() + "/model.obj"));
+    EXPECT_TRUE(ReadFile(prefix + "/share/pellucor/AFTED___.TTF") == ReadFile(PELLUCOR_FONT_SOURCE));
+    const std::string notice = ReadFile(PELLUCOR_FONT_NOTICE);
+    ASSERT_FALSE(notice.empty());
+    EXPECT_NE(ReadFile(prefix + "/share/doc/pellucor/copyright").find(notice), std::string::npos)
+        << "the copyright file must carry the font's notice unchanged";
+
+    Output desktop = Shell("desktop-file-validate " + Quote(prefix + "/share/applications/pellucor.desktop"));
+    EXPECT_EQ(desktop.code, 0) << desktop.text;
+    EXPECT_EQ(desktop.text, "");
+    Output metainfo = Shell("appstreamcli validate --no-net " +
+                            Quote(prefix + "/share/metainfo/org.pellucor.pellucor.metainfo.xml"));
+    EXPECT_EQ(metainfo.code, 0) << metainfo.text;
+
+    // The desktop icons come in their directories' sizes; the two small ones are the icon file's.
+    std::vector<ico::Picture> icoPictures;
+    ASSERT_TRUE(ico::Read(PELLUCOR_SOURCE_DIR "/resources/pellucor.ico", icoPictures));
+    for (int size : {16, 32, 48, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        ico::Picture png;
+        ASSERT_TRUE(ReadPng(prefix + "/share/icons/hicolor/" + name + "/apps/pellucor.png", png)) << name;
+        EXPECT_EQ(png.width, size);
+        EXPECT_EQ(png.height, size);
+        bool drawn = false;
+        for (uint32_t p : png.argb) {
+            drawn = drawn || p != 0;
+        }
+        EXPECT_TRUE(drawn) << name << " is empty";
+        for (const ico::Picture& pic : icoPictures) {
+            if (pic.width == size) {
+                EXPECT_EQ(png.argb, pic.argb) << name << " differs from the icon file's picture";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InstalledFiles,
+                         testing::Values(Layout{"Prefix", Way::Prefix}, Layout{"Deb", Way::Deb}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using InstalledProgram = InstalledTree;
+
+TEST_P(InstalledProgram, StartsFromAnyFolderWithTheDefaultModelAndExits) {
+    ASSERT_TRUE(testx::StartWindowManager());
+    demo::ReferenceView reference;
+    ASSERT_TRUE(reference.ok());
+    ObjModel model;
+    ASSERT_TRUE(model.Load((prefix + "/share/pellucor/model.obj").c_str()));
+    demo::BareModel scene = demo::BareModel::From(model);
+    const demo::Picture predicted = reference.Render(&scene, {}, demo::OverlayLines(7, 188, 242, 256));
+
+    // The folder it is started from holds a model of its own, which must not be the one shown.
+    testx::TempDir folder;
+    std::ofstream(folder.path() + "/model.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::string command = prefix + "/bin/pellucor";
+    if (GetParam().way == Way::MovedPrefix) {
+        // As a link in a folder of the user's own on the PATH.
+        command = work.path() + "/pellucor";
+        fs::create_symlink(prefix + "/bin/pellucor", command);
+    }
+
+    testx::Program program;
+    ASSERT_TRUE(program.Start(command, folder.path()));
+    ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+    EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }))
+        << program.Title();
+    ASSERT_TRUE(demo::WaitForClientArea(program));
+    demo::Picture shown;
+    demo::Difference difference =
+        demo::WaitForPicture(program, predicted, {reference.FpsValueArea()}, milliseconds(20000), &shown);
+    EXPECT_EQ(difference.count, 0) << difference.Describe();
+    if (difference.count != 0) {
+        shown.Save(testing::TempDir() + "installed_" + GetParam().name + ".ppm");
+    }
+
+    const testx::Rect client = program.ClientRect();
+    program.Click(client.x + client.width / 2, client.y + client.height - 20);
+    ASSERT_TRUE(program.WaitForFocus());
+    program.Tap(XK_f, {XK_Alt_L});
+    program.Tap(XK_x);
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    const std::string errors = program.Stderr();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InstalledProgram,
+                         testing::Values(Layout{"Prefix", Way::Prefix},
+                                         Layout{"MovedPrefixThroughLink", Way::MovedPrefix},
+                                         Layout{"Deb", Way::Deb}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LauncherWithoutData, SaysSoAndFails) {
+    testx::TempDir work;
+    const std::string prefix = Lay(Way::Prefix, work.path());
+    fs::remove_all(prefix + "/share/pellucor");
+    Output run = Shell("cd / && " + Quote(prefix + "/bin/pellucor"));
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.text.find("pellucor: cannot enter the data folder"), std::string::npos) << run.text;
+}
+
+// The package's control fields, its files with their owners and modes, and lintian's verdict.
+TEST(DebPackage, ControlFieldsFilesAndLintian) {
+    if (kDeb.empty()) {
+        GTEST_SKIP() << kNoDeb;
+    }
+    auto field = [](const std::string& name) {
+        Output out = Shell("dpkg-deb -f " + Quote(kDeb) + " " + name);
+        return out.code == 0 && !out.text.empty() ? out.text.substr(0, out.text.size() - 1) : std::string();
+    };
+    EXPECT_EQ(field("Package"), "pellucor");
+    EXPECT_EQ(field("Version"), PELLUCOR_VERSION);
+    EXPECT_EQ(field("Architecture") + "\n", Shell("dpkg --print-architecture").text);
+    EXPECT_EQ(field("Section"), "graphics");
+    EXPECT_NE(field("Maintainer"), "");
+    EXPECT_NE(field("Description").find('\n'), std::string::npos) << "a synopsis and an extended description";
+
+    // dpkg-shlibdeps' work: libc6 with its version, and for every library the program needs, the
+    // package that holds it.
+    const std::string depends = field("Depends");
+    EXPECT_NE(depends.find("libc6 (>= "), std::string::npos) << depends;
+    std::set<std::string> named;
+    std::istringstream alternatives(depends);
+    for (std::string part; std::getline(alternatives, part, ',');) {
+        std::istringstream words(part);
+        for (std::string word; words >> word;) {
+            if (word != "|" && word[0] != '(' && word.back() != ')') {
+                named.insert(word);
+            }
+        }
+    }
+    testx::TempDir root;
+    ASSERT_EQ(Shell("dpkg-deb -x " + Quote(kDeb) + " " + Quote(root.path())).code, 0);
+    Output needed = Shell("objdump -p " + Quote(root.path() + "/usr/libexec/pellucor/pellucor"));
+    ASSERT_EQ(needed.code, 0) << needed.text;
+    int libraries = 0;
+    for (const std::string& line : Lines(needed.text)) {
+        std::istringstream words(line);
+        std::string tag, soname;
+        if (!(words >> tag >> soname) || tag != "NEEDED") {
+            continue;
+        }
+        ++libraries;
+        // "libx11-6:amd64, libx11-6:i386: /usr/lib/.../libX11.so.6" for each file of that name.
+        Output owners = Shell("dpkg -S " + Quote("*/" + soname));
+        bool listed = false;
+        for (const std::string& owner : Lines(owners.text)) {
+            std::istringstream packages(owner.substr(0, owner.find(": ")));
+            for (std::string p; std::getline(packages >> std::ws, p, ',');) {
+                listed = listed || named.count(p.substr(0, p.find(':')));
+            }
+        }
+        EXPECT_TRUE(listed) << soname << " comes from none of: " << depends << "\n" << owners.text;
+    }
+    EXPECT_GT(libraries, 3);
+
+    // "-rwxr-xr-x root/root 428 2026-12-22 06:57 ./usr/bin/pellucor"
+    std::set<std::string> files;
+    for (const std::string& line : Lines(Shell("dpkg-deb -c " + Quote(kDeb)).text)) {
+        std::istringstream words(line);
+        std::string mode, owner, size, date, time, path;
+        ASSERT_TRUE(words >> mode >> owner >> size >> date >> time >> path) << line;
+        EXPECT_EQ(owner, "root/root") << path;
+        path = path.substr(2);
+        if (mode[0] == 'd') {
+            EXPECT_EQ(mode, "drwxr-xr-x") << path;
+            continue;
+        }
+        files.insert(path);
+        const auto known = kFiles.find(path.substr(4));
+        EXPECT_EQ(mode, known != kFiles.end() && known->second ? "-rwxr-xr-x" : "-rw-r--r--") << path;
+    }
+    EXPECT_EQ(files, Expected("usr/"));
+
+    Output lint = Shell("lintian " + Quote(kDeb));
+    EXPECT_EQ(lint.code, 0) << lint.text;
+    for (const std::string& line : Lines(lint.text)) {
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    }
+}
+
+} // namespace
