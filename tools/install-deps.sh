@@ -9,10 +9,11 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
   xvfb xauth openbox x11-utils xdotool wmctrl libpng-dev
+  dpkg-dev file binutils lintian desktop-file-utils appstream
 )
 # Wine loads libGL through GLVND at run time (a recommend only, so listed); glu32 is Wine's own.
 windows_packages=(
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 fonts-wine
+  unzip g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 fonts-wine
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   libxrender1:i386 libxrandr2:i386 libxi6:i386 libxfixes3:i386 libxcursor1:i386
 )

@@ -1,0 +1,122 @@
+// The Windows zip as a user gets it: unpacked into an empty folder it holds one folder with the .exe,
+// its working directory's files, a README and the font's licence; the .exe started from there under
+// Wine shows its window with the title and ends with code 0 on E&xit.
+#include "tests/support/x_driver.h"
+#include "tests/support/x_server.h"
+#include "tests/windows/wine_prefix.h"
+
+// Before Xlib, whose None and Bool macros would clash with it.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testx::milliseconds;
+
+const std::string kZip = PELLUCOR_WINDOWS_ZIP;
+const std::string kFolder = "pellucor-" PELLUCOR_VERSION "-win32";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+class WindowsZip : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!kZip.empty()) {
+            ready = testx::StartWindowManager() && testwine::CreatePrefix(120);
+        }
+    }
+    static void TearDownTestSuite() { testwine::DestroyPrefix(); }
+
+    void SetUp() override {
+        if (kZip.empty()) {
+            GTEST_SKIP()
+                << "no Windows zip given (configure with -DPELLUCOR_WINDOWS_ZIP=..., as tools/test.sh does)";
+        }
+        ASSERT_TRUE(ready) << "no X server, window manager or Wine prefix";
+        const pid_t unzip = testwine::Spawn({"unzip", "-q", kZip, "-d", unpacked.path()}, unpacked.path());
+        ASSERT_EQ(unzip ? testwine::WaitExit(unzip, 60) : -1, 0) << "unzip " << kZip;
+        folder = unpacked.path() + "/" + kFolder;
+    }
+
+    testx::TempDir unpacked;
+    std::string folder;
+    static bool ready;
+};
+bool WindowsZip::ready = false;
+
+TEST_F(WindowsZip, HoldsOneFolderWithTheProgramItsFilesAndTheirNotices) {
+    std::set<std::string> top, inside;
+    for (const auto& entry : fs::directory_iterator(unpacked.path())) {
+        top.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(top, std::set<std::string>{kFolder});
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+        inside.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(inside, (std::set<std::string>{"pellucor.exe", "model.obj", "AFTED___.TTF", "README.txt",
+                                             "FONT-LICENSE.txt"}));
+
+    const fs::path built = fs::path(PELLUCOR_WINDOWS_EXE).parent_path();
+    for (const char* file : {"model.obj", "AFTED___.TTF"}) {
+        EXPECT_TRUE(ReadFile(folder + "/" + file) == ReadFile((built / file).string())) << file;
+    }
+    // Text files for Windows: CRLF line ends, and the font's notice as Debian's copyright file has it.
+    const std::string readme = ReadFile(folder + "/README.txt");
+    EXPECT_NE(readme.find("pellucor.exe"), std::string::npos);
+    EXPECT_NE(readme.find("\r\n"), std::string::npos);
+    EXPECT_EQ(readme.find("\r\n"), readme.find('\n') - 1);
+    const std::string notice = ReadFile(PELLUCOR_FONT_NOTICE);
+    ASSERT_FALSE(notice.empty());
+    EXPECT_NE(WithoutCarriageReturns(ReadFile(folder + "/FONT-LICENSE.txt")).find(notice), std::string::npos);
+}
+
+TEST_F(WindowsZip, ExeRunsFromTheUnpackedFolderAndExits) {
+    // Through exec, so that the window's _NET_WM_PID is the process started here; the script lies
+    // elsewhere, so that the folder holds only what the zip put there.
+    testx::TempDir scripts;
+    const std::string launcher = scripts.path() + "/start.sh";
+    std::ofstream(launcher) << "#!/bin/sh\nexec wine pellucor.exe\n";
+    fs::permissions(launcher, fs::perms::owner_all);
+
+    testx::Program program;
+    ASSERT_TRUE(program.Start(launcher, folder));
+    ASSERT_TRUE(program.WaitForWindow(milliseconds(60000))) << "no window within 60 s\n" << program.Stderr();
+    EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }))
+        << program.Title();
+    ASSERT_TRUE(testx::WaitUntil([&] { return program.ClientRect().height > 100; }, milliseconds(30000)))
+        << "no client area within 30 s";
+    const testx::Rect client = program.ClientRect();
+    EXPECT_EQ(client.width, 800);
+    EXPECT_EQ(client.height, 600);
+
+    program.Click(client.x + client.width / 2, client.y + client.height - 20);
+    ASSERT_TRUE(program.WaitForFocus());
+    program.Tap(XK_f, {XK_Alt_L});
+    std::this_thread::sleep_for(milliseconds(300));
+    program.Tap(XK_x);
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+}
+
+} // namespace
