@@ -139,8 +139,10 @@ std::string Lay(Way way, const std::string& work) {
         return prefix;
     }
     const std::string moved = work + "/elsewhere/moved tree";
-    fs::create_directories(fs::path(moved).parent_path());
-    fs::rename(prefix, moved);
+    std::error_code error;
+    fs::create_directories(fs::path(moved).parent_path(), error);
+    fs::rename(prefix, moved, error);
+    EXPECT_FALSE(error) << error.message();
     return moved;
 }
 
@@ -201,6 +203,10 @@ TEST_P(InstalledFiles, AreTheProgramItsDataAndValidDesktopFiles) {
     Output metainfo = Shell("appstreamcli validate --no-net " +
                             Quote(prefix + "/share/metainfo/org.pellucor.pellucor.metainfo.xml"));
     EXPECT_EQ(metainfo.code, 0) << metainfo.text;
+    EXPECT_NE(ReadFile(prefix + "/share/metainfo/org.pellucor.pellucor.metainfo.xml")
+                  .find("<release version=\"" PELLUCOR_VERSION "\""),
+              std::string::npos)
+        << "the metainfo's releases must list this version";
 
     // The desktop icons come in their directories' sizes; the two small ones are the icon file's.
     std::vector<ico::Picture> icoPictures;
