@@ -634,9 +634,12 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     }
 
     XSizeHints* size = XAllocSizeHints();
-    size->flags = USPosition | USSize | PPosition | PSize;
+    // Static gravity: the position is our window's own, and the manager's frame goes around it, as
+    // AdjustWindowRectEx's rectangle goes around the client area on Windows.
+    size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
     size->x = x;
     size->y = y;
+    size->win_gravity = StaticGravity;
     size->width = outerWidth;
     size->height = outerHeight;
     if (!(style & WS_THICKFRAME)) {
