@@ -80,6 +80,8 @@ struct State {
     bool pressedSince[256] = {};
     // A query saw the key down; its press event, read later, is then not a new press.
     bool seenDown[256] = {};
+    // The menu had the key while it went down: it reads as up until it is released.
+    bool taken[256] = {};
     char keymap[32] = {};
     bool keymapValid = false;
 };
@@ -301,18 +303,20 @@ void HandleKey(HWND__* w, XKeyEvent& event) {
     bool press = event.type == KeyPress;
     KeySym sym = XLookupKeysym(&event, 0);
     int vk = VirtualKeyOf(sym);
+    bool menuWasActive = w->menu && menu::IsActive(w->menu);
+    bool forMenu = w->menu && menu::HandleKey(w->menu, event);
     if (vk) {
-        if (press && !s.seenDown[vk]) {
+        if (press && (forMenu || menuWasActive)) {
+            s.taken[vk] = true;
+        } else if (press && !s.seenDown[vk] && !s.taken[vk]) {
             s.pressedSince[vk] = true;
         }
         if (!press) {
             s.seenDown[vk] = false;
+            s.taken[vk] = false;
         }
     }
-    if (w->menu && menu::HandleKey(w->menu, event)) {
-        return;
-    }
-    if (!vk) {
+    if (forMenu || !vk) {
         return;
     }
     bool system = (event.state & Mod1Mask) || vk == VK_MENU || vk == VK_F10;
@@ -394,6 +398,16 @@ void PumpEvents() {
         XNextEvent(s.dpy, &event);
         HandleEvent(event);
     }
+}
+
+// While a menu is active the keyboard is its own, as in the modal menu loop of Windows.
+bool AnyMenuActive() {
+    for (HWND__* w = state().windows; w; w = w->next) {
+        if (w->alive && w->menu && menu::IsActive(w->menu)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -921,6 +935,16 @@ SHORT GetAsyncKeyState(int virtualKey) {
     for (int i = 0; i < n && !down; ++i) {
         KeyCode code = XKeysymToKeycode(s.dpy, syms[i]);
         down = code != 0 && (s.keymap[code / 8] & (1 << (code % 8)));
+    }
+    // A key held while the menu had the keyboard counts again from its next press; a release that
+    // went elsewhere is seen here.
+    if (!down) {
+        s.taken[virtualKey] = false;
+    } else if (AnyMenuActive()) {
+        s.taken[virtualKey] = true;
+    }
+    if (s.taken[virtualKey] || AnyMenuActive()) {
+        return 0;
     }
     bool pressed = s.pressedSince[virtualKey];
     s.pressedSince[virtualKey] = false;
