@@ -1,9 +1,8 @@
 // The arrow keys pan the running demo's view by 0.5 per frame: a tap between two frames moves it once,
-// opposite keys held together cancel, a held key moves it on every frame, two keys both act, and keys that
-// an open menu takes do not move it at all. Frames cannot be
-// counted from outside, so each picture is matched exactly against the predictions for pans that are
-// multiples of 0.5, and the program is frozen while keys change so that they change between two
-// frames.
+// opposite keys held together cancel, a held key moves it on every frame, two keys both act, and keys that an
+// open menu takes do not move it at all. Frames cannot be counted from outside, so each picture is matched
+// exactly against the predictions for pans that are multiples of 0.5, and the program is frozen while keys
+// change so that they change between two frames.
 #include <gtest/gtest.h>
 
 #include "model/obj_model.h"
