@@ -222,6 +222,14 @@ TEST_F(ProgramTest, MinimisingAndRestoringKeepItRunning) {
     Rect client = program.ClientRect();
     EXPECT_EQ(client.width, 800);
     EXPECT_EQ(client.height, 600);
+    // Where it was, once openbox's restore animation has run.
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] {
+            client = program.ClientRect();
+            return client.x == 1280 / 2 - 400 && client.y == 1024 / 2 - 300;
+        },
+        milliseconds(5000)))
+        << "restored at (" << client.x << ", " << client.y << ")";
 
     program.Close();
     EXPECT_EQ(program.WaitForExit(), 0) << program.Stderr();
