@@ -936,14 +936,15 @@ SHORT GetAsyncKeyState(int virtualKey) {
         KeyCode code = XKeysymToKeycode(s.dpy, syms[i]);
         down = code != 0 && (s.keymap[code / 8] & (1 << (code % 8)));
     }
-    // A key held while the menu had the keyboard counts again from its next press; a release that
-    // went elsewhere is seen here.
+    // A key held while a menu had the keyboard counts again from its next press; a release that went
+    // to another window shows here.
+    const bool menuActive = AnyMenuActive();
     if (!down) {
         s.taken[virtualKey] = false;
-    } else if (AnyMenuActive()) {
+    } else if (menuActive) {
         s.taken[virtualKey] = true;
     }
-    if (s.taken[virtualKey] || AnyMenuActive()) {
+    if (menuActive || s.taken[virtualKey]) {
         return 0;
     }
     bool pressed = s.pressedSince[virtualKey];
