@@ -25,6 +25,8 @@ bool Engine::Create(HWND window) {
     pfd.iPixelType = PFD_TYPE_RGBA;
     pfd.cColorBits = 32;
     pfd.cAlphaBits = 32;
+    // The scene depth-tests; where a depth buffer is not asked for, some platforms give none.
+    pfd.cDepthBits = 24;
     pfd.iLayerType = PFD_MAIN_PLANE;
     SetupPixelFormat(&pfd);
 

@@ -1,6 +1,7 @@
 // GDI fonts and bitmap-font display lists over fontconfig and FreeType: font files registered as
 // application fonts, fonts resolved by face name, weight and slant, one-bit glyphs compiled into lists.
 // Underline, strike-out, width, escapement and the precision flags are accepted but have no effect.
+#include "platform/font_bitmaps.h"
 #include "platform/x11_internal.h"
 
 #include <GL/gl.h>
@@ -411,6 +412,11 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, LPINT widths) {
         }
     }
     return TRUE;
+}
+
+bool CompleteFontBitmaps(HDC dc, DWORD first, DWORD count, DWORD, int* advances) {
+    // Our lists move the pen by the character widths, empty glyphs included: nothing to mend.
+    return count > 0 && GetCharWidth32A(dc, first, first + count - 1, advances);
 }
 
 BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase) {

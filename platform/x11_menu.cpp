@@ -432,6 +432,10 @@ void Close(HMENU m) {
     }
 }
 
+bool IsActive(HMENU m) {
+    return Active(m);
+}
+
 bool HandleEvent(HMENU m, const XEvent& event) {
     if (!m->bar) {
         return false;

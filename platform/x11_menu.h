@@ -22,6 +22,9 @@ void Detach(HMENU menu);
 // Leaves menu mode: closes the popup, drops the highlight and the pointer grab.
 void Close(HMENU menu);
 
+// True while the bar is highlighted or a popup is open: the menu then takes every key.
+bool IsActive(HMENU menu);
+
 // Handles an event for the bar, a popup or the grab; true when the event was the menu's.
 bool HandleEvent(HMENU menu, const XEvent& event);
 // Offers a key of the owner window to the menu (Alt, F10, mnemonics, arrows); true when consumed.

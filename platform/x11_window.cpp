@@ -80,6 +80,8 @@ struct State {
     bool pressedSince[256] = {};
     // A query saw the key down; its press event, read later, is then not a new press.
     bool seenDown[256] = {};
+    // The menu had the key while it went down: it reads as up until it is released.
+    bool taken[256] = {};
     char keymap[32] = {};
     bool keymapValid = false;
 };
@@ -301,18 +303,20 @@ void HandleKey(HWND__* w, XKeyEvent& event) {
     bool press = event.type == KeyPress;
     KeySym sym = XLookupKeysym(&event, 0);
     int vk = VirtualKeyOf(sym);
+    bool menuWasActive = w->menu && menu::IsActive(w->menu);
+    bool forMenu = w->menu && menu::HandleKey(w->menu, event);
     if (vk) {
-        if (press && !s.seenDown[vk]) {
+        if (press && (forMenu || menuWasActive)) {
+            s.taken[vk] = true;
+        } else if (press && !s.seenDown[vk] && !s.taken[vk]) {
             s.pressedSince[vk] = true;
         }
         if (!press) {
             s.seenDown[vk] = false;
+            s.taken[vk] = false;
         }
     }
-    if (w->menu && menu::HandleKey(w->menu, event)) {
-        return;
-    }
-    if (!vk) {
+    if (forMenu || !vk) {
         return;
     }
     bool system = (event.state & Mod1Mask) || vk == VK_MENU || vk == VK_F10;
@@ -394,6 +398,16 @@ void PumpEvents() {
         XNextEvent(s.dpy, &event);
         HandleEvent(event);
     }
+}
+
+// While a menu is active the keyboard is its own, as in the modal menu loop of Windows.
+bool AnyMenuActive() {
+    for (HWND__* w = state().windows; w; w = w->next) {
+        if (w->alive && w->menu && menu::IsActive(w->menu)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -634,9 +648,12 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     }
 
     XSizeHints* size = XAllocSizeHints();
-    size->flags = USPosition | USSize | PPosition | PSize;
+    // Static gravity: the position is our window's own, and the manager's frame goes around it, as
+    // AdjustWindowRectEx's rectangle goes around the client area on Windows.
+    size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
     size->x = x;
     size->y = y;
+    size->win_gravity = StaticGravity;
     size->width = outerWidth;
     size->height = outerHeight;
     if (!(style & WS_THICKFRAME)) {
@@ -918,6 +935,17 @@ SHORT GetAsyncKeyState(int virtualKey) {
     for (int i = 0; i < n && !down; ++i) {
         KeyCode code = XKeysymToKeycode(s.dpy, syms[i]);
         down = code != 0 && (s.keymap[code / 8] & (1 << (code % 8)));
+    }
+    // A key held while a menu had the keyboard counts again from its next press; a release that went
+    // to another window shows here.
+    const bool menuActive = AnyMenuActive();
+    if (!down) {
+        s.taken[virtualKey] = false;
+    } else if (menuActive) {
+        s.taken[virtualKey] = true;
+    }
+    if (menuActive || s.taken[virtualKey]) {
+        return 0;
     }
     bool pressed = s.pressedSince[virtualKey];
     s.pressedSince[virtualKey] = false;

@@ -3,7 +3,7 @@
 #include "text/text_renderer.h"
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/font_bitmaps.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -50,9 +50,10 @@ void TextRenderer::BuildFont(std::string faceName, int height, bool bold, bool i
     HDC dc = engine->GetDC();
     HGDIOBJ oldFont = SelectObject(dc, font);
     if (wglUseFontBitmapsA(dc, 0, listCount, listBase)) {
-        // Widths only change with the lists, so that measuring always matches what is drawn.
+        // Widths only change with the lists and are those the lists advance by, so that measuring
+        // always matches what is drawn.
         int widths[listCount];
-        if (!GetCharWidth32A(dc, 0, listCount - 1, widths)) {
+        if (!CompleteFontBitmaps(dc, 0, listCount, listBase, widths)) {
             std::memset(widths, 0, sizeof(widths));
         }
         std::memcpy(listWidths, widths, sizeof(widths));

@@ -34,7 +34,7 @@ class TextRenderer : public Singleton<TextRenderer> {
     std::vector<std::string> fontFiles;
 
   private:
-    // Advance widths of codes 0-254 in the font the display lists were built from; PrintAligned
-    // measures with these, since the device context keeps its own font.
+    // How far the lists of codes 0-254 move the pen; PrintAligned measures with these, since the
+    // device context keeps its own font and GDI's widths can differ from the lists' advances.
     int listWidths[256];
 };

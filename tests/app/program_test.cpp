@@ -115,6 +115,10 @@ TEST_F(ProgramTest, OpensAFixedSizeWindowTitledPellucorThatTheCloseBoxEnds) {
     EXPECT_EQ(client.width, 800);
     EXPECT_EQ(client.height, 600);
     EXPECT_EQ(client.y, window.y + kBarHeight) << "the menu bar lies outside the client area";
+    // The client area itself is centred, with the frame around it; openbox leaves the 1280 x 1024
+    // screen's work area whole.
+    EXPECT_EQ(client.x, 1280 / 2 - 400);
+    EXPECT_EQ(client.y, 1024 / 2 - 300);
     EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }))
         << program.Title();
     EXPECT_EQ(program.SizeHints(), (std::vector<int>{800, 620, 800, 620}));
@@ -218,6 +222,14 @@ TEST_F(ProgramTest, MinimisingAndRestoringKeepItRunning) {
     Rect client = program.ClientRect();
     EXPECT_EQ(client.width, 800);
     EXPECT_EQ(client.height, 600);
+    // Where it was, once openbox's restore animation has run.
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] {
+            client = program.ClientRect();
+            return client.x == 1280 / 2 - 400 && client.y == 1024 / 2 - 300;
+        },
+        milliseconds(5000)))
+        << "restored at (" << client.x << ", " << client.y << ")";
 
     program.Close();
     EXPECT_EQ(program.WaitForExit(), 0) << program.Stderr();

@@ -1,8 +1,8 @@
 // The arrow keys pan the running demo's view by 0.5 per frame: a tap between two frames moves it once,
-// opposite keys held together cancel, a held key moves it on every frame, two keys both act. Frames cannot be
-// counted from outside, so each picture is matched exactly against the predictions for pans that are
-// multiples of 0.5, and the program is frozen while keys change so that they change between two
-// frames.
+// opposite keys held together cancel, a held key moves it on every frame, two keys both act, and keys that an
+// open menu takes do not move it at all. Frames cannot be counted from outside, so each picture is matched
+// exactly against the predictions for pans that are multiples of 0.5, and the program is frozen while keys
+// change so that they change between two frames.
 #include <gtest/gtest.h>
 
 #include "model/obj_model.h"
@@ -95,6 +95,38 @@ class DemoKeysTest : public testing::Test {
         ASSERT_GE(seen, changes);
     }
 
+    // Whether the menu bar shows a highlighted title (the menu is active), and whether a popup shows
+    // below it, by the colours the layer draws them in.
+    bool MenuShown(bool popup) {
+        const testx::Rect window = program.WindowRect();
+        const testx::Rect area = popup ? testx::Rect{window.x, window.y + 20, 300, 40}
+                                       : testx::Rect{window.x, window.y, window.width, 20};
+        const uint32_t colour = popup ? 0x979797 : 0x0078D7;
+        int count = 0;
+        for (uint32_t pixel : program.Screenshot(area)) {
+            count += pixel == colour;
+        }
+        return count > 50;
+    }
+    // Waits until the printed rate has changed `changes` times: frames ran meanwhile.
+    bool FramesRun(int changes) {
+        const testx::Rect rate = reference.FpsValueArea();
+        const testx::Rect client = program.ClientRect();
+        const testx::Rect area = {client.x + rate.x, client.y + rate.y, rate.width, rate.height};
+        std::vector<uint32_t> last = program.Screenshot(area);
+        int seen = 0;
+        return testx::WaitUntil(
+            [&] {
+                std::vector<uint32_t> now = program.Screenshot(area);
+                if (!now.empty() && now != last) {
+                    ++seen;
+                    last = std::move(now);
+                }
+                return seen >= changes;
+            },
+            milliseconds(10000));
+    }
+
     demo::ReferenceView reference;
     demo::BareModel scene;
     std::vector<std::string> lines;
@@ -140,6 +172,37 @@ TEST_F(DemoKeysTest, ArrowKeysPanByHalfAUnitPerFrame) {
         atX += held.stepX * frames;
         atZ += held.stepZ * frames;
     }
+}
+
+TEST_F(DemoKeysTest, KeysThatTheMenuTakesDoNotPanTheView) {
+    demo::Difference start = demo::WaitForPicture(program, Predicted({}), mask, milliseconds(20000));
+    ASSERT_EQ(start.count, 0) << "the first view: " << start.Describe();
+
+    // Through "Options" and "File" with the arrows while frames keep running; Esc closes the popup.
+    program.Tap(XK_o, {XK_Alt_L});
+    ASSERT_TRUE(testx::WaitUntil([&] { return MenuShown(true); }, milliseconds(5000)));
+    for (unsigned long key : {XK_Down, XK_Left, XK_Down, XK_Right, XK_Up}) {
+        program.Tap(key);
+    }
+    program.Key(XK_Down, true);
+    EXPECT_TRUE(FramesRun(3));
+    program.Key(XK_Down, false);
+    program.Tap(XK_Escape);
+    ASSERT_TRUE(testx::WaitUntil([&] { return !MenuShown(true) && MenuShown(false); }, milliseconds(5000)));
+
+    // Left moves along the bar and is still held when the second Esc leaves the menu.
+    program.Key(XK_Left, true);
+    program.Tap(XK_Escape);
+    ASSERT_TRUE(testx::WaitUntil([&] { return !MenuShown(false); }, milliseconds(5000)));
+    EXPECT_TRUE(FramesRun(3));
+    program.Key(XK_Left, false);
+    EXPECT_EQ(RestingPan({{0.0f, 0.0f}}), 0) << "the menu's keys left the view as it was";
+
+    // The next press of Left counts: once, between two frames.
+    ASSERT_TRUE(demo::Freeze(program));
+    program.Tap(XK_Left);
+    ASSERT_TRUE(demo::Thaw(program));
+    EXPECT_EQ(RestingPan({{0.0f, 0.0f}, {-0.5f, 0.0f}, {-1.0f, 0.0f}}), 1) << "a Left after the menu";
 }
 
 } // namespace

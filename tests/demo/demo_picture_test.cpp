@@ -147,6 +147,12 @@ ObjModel* DemoRunTest::defaultModel = nullptr;
 bool DemoRunTest::modelFound = false;
 
 TEST_P(DemoRunTest, ShowsTheSceneAndTheOverlayWithItsNumbers) {
+    // No window manager runs here: the client area lies where the centring on the 1280 x 1024 screen
+    // put it, as it does under one.
+    const testx::Rect client = program.ClientRect();
+    EXPECT_EQ(client.x, 1280 / 2 - 400);
+    EXPECT_EQ(client.y, 1024 / 2 - 300);
+
     ExpectPicture(reference->Render(&scene, {}, lines), "scene");
     ASSERT_FALSE(shot.empty());
 

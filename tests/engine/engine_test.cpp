@@ -95,12 +95,12 @@ TEST_F(EngineTest, CreateRunsOnInitOnceWithTheContextCurrent) {
     ASSERT_TRUE(engine.Create(window));
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"SetupPixelFormat", "OnInit"}));
     EXPECT_TRUE(engine.currentAtInit);
-    // The descriptor asks for no depth, yet the scene depth-tests: the format chosen has a depth buffer.
+    // The scene depth-tests, so the descriptor asks for a depth buffer and the format chosen has one.
     EXPECT_EQ(engine.seen.nSize, 40);
     EXPECT_EQ(engine.seen.dwFlags, 0x25u);
     EXPECT_EQ(engine.seen.cColorBits, 32);
     EXPECT_EQ(engine.seen.cAlphaBits, 32);
-    EXPECT_EQ(engine.seen.cDepthBits, 0);
+    EXPECT_EQ(engine.seen.cDepthBits, 24);
     EXPECT_GT(engine.depthBitsAtInit, 0);
 
     engine.Resize();

@@ -115,4 +115,59 @@ TEST(Keys, AsyncStateHasTheDownBitAndThePressedSinceBit) {
     DestroyWindow(window);
 }
 
+TEST(Keys, TheKeysOfAnOpenMenuDoNotCountUntilPressedAgain) {
+    HWND window = layer::MakeWindow(true, true);
+    ASSERT_NE(window, nullptr);
+    Display* dpy = x11Display();
+    XSetInputFocus(dpy, x11WindowOf(window), RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    Keyboard keyboard;
+    ASSERT_NE(keyboard.dpy, nullptr);
+    // The server has queued a fake key's event for us by the time our own round trip returns.
+    auto key = [&](KeySym sym, bool press) {
+        keyboard.Key(sym, press);
+        XSync(dpy, False);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&msg);
+        }
+    };
+    auto tap = [&](KeySym sym) {
+        key(sym, true);
+        key(sym, false);
+    };
+    const SHORT down = static_cast<SHORT>(0x8000), pressed = 0x0001;
+    layer::received.clear();
+    for (int vk : {VK_LEFT, VK_DOWN, VK_RIGHT, VK_ESCAPE}) {
+        GetAsyncKeyState(vk);
+    }
+
+    // Alt+O opens Options; the arrows then move through the menu, down or pressed.
+    key(XK_Alt_L, true);
+    tap(XK_o);
+    key(XK_Alt_L, false);
+    for (KeySym sym : {XK_Down, XK_Left}) {
+        key(sym, true);
+        EXPECT_EQ(GetAsyncKeyState(sym == XK_Down ? VK_DOWN : VK_LEFT), 0) << "held in the menu: " << sym;
+        key(sym, false);
+    }
+    tap(XK_Right);
+    EXPECT_EQ(GetAsyncKeyState(VK_RIGHT), 0) << "pressed in the menu";
+
+    // Left goes down in the bar and stays down while two Escs leave the menu.
+    tap(XK_Escape);
+    key(XK_Left, true);
+    tap(XK_Escape);
+    EXPECT_EQ(GetAsyncKeyState(VK_LEFT), 0) << "held since the menu had it";
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0) << "the Esc that closed the menu";
+    key(XK_Left, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_LEFT), 0);
+    key(XK_Left, true);
+    EXPECT_EQ(GetAsyncKeyState(VK_LEFT), static_cast<SHORT>(down | pressed)) << "a new press counts";
+    key(XK_Left, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_LEFT), 0);
+    EXPECT_FALSE(layer::Received(WM_COMMAND)) << "nothing was chosen";
+    DestroyWindow(window);
+}
+
 } // namespace

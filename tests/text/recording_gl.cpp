@@ -1,5 +1,7 @@
 #include "tests/text/recording_gl.h"
 
+#include "platform/font_bitmaps.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +180,10 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, LPINT widths) {
     }
     Record("GetCharWidth32A %#lx %u %u", H(dc), first, last);
     return TRUE;
+}
+// As on Linux: the lists advance by the character widths.
+bool CompleteFontBitmaps(HDC dc, DWORD first, DWORD count, DWORD, int* advances) {
+    return count > 0 && GetCharWidth32A(dc, first, first + count - 1, advances);
 }
 BOOL GetClientRect(HWND, RECT* rect) {
     *rect = {0, 0, clientWidth, clientHeight};

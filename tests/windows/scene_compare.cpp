@@ -18,6 +18,15 @@ constexpr int around = 6;
 constexpr int lineAbove = 13;
 constexpr int lineBelow = 3;
 constexpr int maxShift = 4;
+// The box that the overlay's text stays inside. The scene pans away towards the top left, so once nothing
+// is left outside the box, nothing is left inside it either.
+constexpr int textLeft = 20, textTop = 20, textRight = 320, textBottom = 140;
+// The overlay's lines: the first top, the line advance, and the rows above a baseline that its capitals
+// fill.
+constexpr int firstLineTop = 20;
+constexpr int lineAdvance = 16;
+constexpr int lineCount = 7;
+constexpr int capitalRows = 11;
 
 struct Flat {
     Shade shade;
@@ -186,6 +195,61 @@ int TextLeftEdge(const Image& image) {
         }
     }
     return -1;
+}
+
+int SceneDifferences(const Image& a, const Image& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height) {
+        return a.width * a.height;
+    }
+    int count = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (x < overlayRight && y < overlayBottom) {
+                continue;
+            }
+            const uint32_t pa = a.At(x, y), pb = b.At(x, y);
+            for (int shift : {16, 8, 0}) {
+                if (std::abs(static_cast<int>(pa >> shift & 0xff) - static_cast<int>(pb >> shift & 0xff)) >
+                    tolerance) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+bool SceneGone(const Image& image) {
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool text = x >= textLeft && x < textRight && y >= textTop && y < textBottom;
+            if (!text && image.At(x, y) != 0) {
+                return false;
+            }
+        }
+    }
+    return !image.pixels.empty();
+}
+
+std::vector<int> LineWidths(const Image& image) {
+    const int w = std::min(image.width, overlayRight);
+    const int h = std::min(image.height, overlayBottom);
+    std::vector<int> widths;
+    for (int line = 0; line < lineCount; ++line) {
+        const int baseline = firstLineTop + (line + 1) * lineAdvance;
+        int left = w, right = -1;
+        for (int y = std::max(0, baseline - capitalRows); y < std::min(h, baseline); ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (image.At(x, y) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        widths.push_back(right < 0 ? 0 : right - left + 1);
+    }
+    return widths;
 }
 
 bool SavePpm(const Image& image, const std::string& path) {

@@ -1,6 +1,6 @@
-// Compares two screenshots of the demo's 800 x 600 client area as a person would: the same coloured map
-// regions in the same places, and the overlay's text lines on the same baselines. Glyph shapes are not
-// compared, since the two builds rasterise the font through different font engines.
+// Compares two screenshots of the demo's 800 x 600 client area: the scene pixel by pixel, the coloured map
+// regions in the same places, and the overlay's text lines on the same baselines and of the same widths.
+// Glyph shapes are not compared, since the two builds rasterise the font through different font engines.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,15 @@ struct LineMatch {
 LineMatch MatchLine(const Image& a, const Image& b, int baseline);
 // Leftmost column of the overlay's corner with a glyph stem's worth of text pixels, or -1.
 int TextLeftEdge(const Image& image);
+
+// Pixels outside the overlay's corner whose colours differ by more than `tolerance` in some channel.
+int SceneDifferences(const Image& a, const Image& b, int tolerance);
+// True when every pixel outside the overlay's text is black: the scene has been panned away.
+bool SceneGone(const Image& image);
+// How wide each of the overlay's seven lines is printed on a picture whose scene is gone: from its
+// leftmost to its rightmost lit pixel in the rows above its baseline, where no other line's descenders
+// reach; 0 for a line with none.
+std::vector<int> LineWidths(const Image& image);
 
 // Writes a binary PPM, for looking at a failed comparison.
 bool SavePpm(const Image& image, const std::string& path);

@@ -1,6 +1,7 @@
 // The cross-built pellucor.exe: a 32-bit GUI program that needs no DLL of ours, and, run under Wine in a
 // private X server with a window manager, the same program as the native build: its window, title, menu
-// and icon, and a picture that matches the native build's.
+// and icon, a scene equal to the native build's pixel for pixel and overlay lines of the same widths.
+// The Windows build's font probe shows that aligned text is measured as its lists draw it.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 #include "tests/support/ico_file.h"
@@ -15,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -207,6 +209,27 @@ bool GrabScene(testx::Program& program, scene::Image& image) {
         milliseconds(30000));
 }
 
+// The overlay alone: the arrow keys pan the scene away until nothing of it is left outside the overlay's
+// corner.
+bool GrabOverlay(testx::Program& program, scene::Image& image) {
+    const Rect client = program.ClientRect();
+    program.Click(client.x + client.width / 2, client.y + client.height - 20);
+    if (!program.WaitForFocus()) {
+        return false;
+    }
+    program.Key(XK_Right, true);
+    program.Key(XK_Down, true);
+    const bool gone = testx::WaitUntil(
+        [&] {
+            image = Grab(program, client);
+            return scene::SceneGone(image);
+        },
+        milliseconds(60000));
+    program.Key(XK_Right, false);
+    program.Key(XK_Down, false);
+    return gone;
+}
+
 const std::regex fpsTitle(R"(Pellucor \| FPS: [0-9]+\.[0-9]{2})");
 
 class UnderWine : public ::testing::Test {
@@ -363,8 +386,37 @@ TEST_F(UnderWine, CloseBoxEndsWithCodeZero) {
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
 }
 
+// The Windows build's font probe: right-aligned text must end at the bound, so the renderer measures each
+// character by the distance its list moves the pen, and every list that has an advance moves it.
+TEST_F(UnderWine, AlignedTextEndsWhereTheFontsListsLeaveThePen) {
+    const fs::path probe = fs::path(windowsExe).parent_path().parent_path() / "probe" / "font_probe.exe";
+    ASSERT_TRUE(fs::exists(probe)) << probe << " is built with the .exe";
+    const std::string run = testwine::MakeRunFolder(probe.parent_path().string());
+    ASSERT_FALSE(run.empty());
+    const pid_t pid = testwine::Spawn({"wine", "font_probe.exe"}, run);
+    ASSERT_NE(pid, 0);
+    ASSERT_EQ(testwine::WaitExit(pid, 60), 0) << "the probe did not finish";
+
+    std::istringstream lines(ReadFile(run + "/font_probe.txt"));
+    int code = 0, charWidth = 0, codes = 0;
+    double listAdvance = 0, end = 0;
+    while (lines >> code >> listAdvance >> charWidth >> end) {
+        ++codes;
+        EXPECT_EQ(end, 700) << "code " << code << ": its list moves the pen " << listAdvance
+                            << ", GetCharWidth32A gives " << charWidth;
+        if (code == ' ') {
+            EXPECT_EQ(listAdvance, charWidth) << "the space moves the pen";
+        }
+        if (code == 'A' || code == ' ') {
+            std::printf("bold '%c': its list moves the pen %g, GetCharWidth32A gives %d\n", code, listAdvance,
+                        charWidth);
+        }
+    }
+    EXPECT_EQ(codes, 254) << "codes 1 to 254 measured";
+}
+
 TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
-    scene::Image native, windows;
+    scene::Image native, windows, nativeOverlay, windowsOverlay;
     {
         testx::Program program;
         const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
@@ -372,6 +424,7 @@ TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
         ASSERT_NO_FATAL_FAILURE(
             Start(program, run + "/" + fs::path(PELLUCOR_NATIVE_EXE).filename().string(), run));
         ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
+        ASSERT_TRUE(GrabOverlay(program, nativeOverlay)) << "native build: the scene did not pan away";
         program.Close();
         ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
     }
@@ -379,9 +432,11 @@ TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
         testx::Program program;
         ASSERT_NO_FATAL_FAILURE(StartExe(program));
         const bool drawn = GrabScene(program, windows);
+        const bool panned = drawn && GrabOverlay(program, windowsOverlay);
         program.Close();
         EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
         ASSERT_TRUE(drawn) << "Windows build: no map drawn";
+        ASSERT_TRUE(panned) << "Windows build: the scene did not pan away";
     }
 
     const scene::RegionMatch regions = scene::CompareRegions(native, windows);
@@ -396,11 +451,31 @@ TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
         EXPECT_GT(match.overlap, 0.6) << "overlay line with its bottom at row " << line;
     }
     EXPECT_NEAR(scene::TextLeftEdge(windows), scene::TextLeftEdge(native), 2) << "overlay's left edge";
+
+    // The same GL calls through the same rasteriser: outside the overlay the scene is the native one,
+    // but for a few edge pixels.
+    const int differing = scene::SceneDifferences(native, windows, 0);
+    EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's";
+    // Every line as wide as the native build prints it, spaces included. The rate's digits vary.
+    const std::vector<int> nativeWidths = scene::LineWidths(nativeOverlay),
+                           windowsWidths = scene::LineWidths(windowsOverlay);
+    const char* const lineNames[] = {"title",  "FPS",   "Model Info",    "Objects",
+                                     "Points", "Faces", "Rendered Copys"};
+    for (size_t line = 0; line < nativeWidths.size(); ++line) {
+        if (line != 1) {
+            EXPECT_NEAR(windowsWidths[line], nativeWidths[line], 1)
+                << "width of the line " << lineNames[line];
+        }
+    }
+    std::printf("scene pixels differing: %d; \"Model Info\" %d px wide natively, %d px under Wine\n",
+                differing, nativeWidths[2], windowsWidths[2]);
     if (HasFailure()) {
         const std::string dir = testing::TempDir();
         scene::SavePpm(native, dir + "pellucor-native.ppm");
         scene::SavePpm(windows, dir + "pellucor-windows.ppm");
-        ADD_FAILURE() << "pictures saved as " << dir << "pellucor-{native,windows}.ppm";
+        scene::SavePpm(nativeOverlay, dir + "pellucor-native-overlay.ppm");
+        scene::SavePpm(windowsOverlay, dir + "pellucor-windows-overlay.ppm");
+        ADD_FAILURE() << "pictures saved as " << dir << "pellucor-{native,windows}{,-overlay}.ppm";
     }
 }
 
