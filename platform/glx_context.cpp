@@ -5,8 +5,14 @@
 
 #include <GL/glx.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <string>
+#include <unistd.h>
 
 struct HGLRC__ {
     HGLRC__* next = nullptr;
@@ -72,16 +78,17 @@ int VisualDepth(GLXFBConfig config) {
     return depth;
 }
 
+int WantedColour(const PIXELFORMATDESCRIPTOR& pfd) {
+    return pfd.cColorBits < 24 ? pfd.cColorBits : 24;
+}
+
 // A config the descriptor accepts, with its rank: earlier entries of `rank` weigh more, higher is better.
 struct Candidate {
     int rank[9];
 };
 
+// GLX has already checked what the descriptor needs (see ChoosePixelFormat); this ranks what it returned.
 bool Accepts(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, Candidate* out) {
-    if (!Attribute(config, GLX_X_RENDERABLE) || !(Attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) ||
-        !(Attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) || Attribute(config, GLX_STEREO)) {
-        return false;
-    }
     int visualDepth = VisualDepth(config);
     if (visualDepth == 0) {
         return false;
@@ -90,15 +97,12 @@ bool Accepts(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, Candidate* ou
     bool wantDouble = (pfd.dwFlags & PFD_DOUBLEBUFFER) != 0;
     int depth = Attribute(config, GLX_DEPTH_SIZE);
     int stencil = Attribute(config, GLX_STENCIL_SIZE);
-    if ((wantDouble && !doubleBuffer) || depth < pfd.cDepthBits || stencil < pfd.cStencilBits) {
-        return false;
-    }
     int colour = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
                  Attribute(config, GLX_BLUE_SIZE);
     int alpha = Attribute(config, GLX_ALPHA_SIZE);
     int accum = Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE);
     int samples = Attribute(config, GLX_SAMPLES);
-    int wantColour = pfd.cColorBits < 24 ? pfd.cColorBits : 24;
+    int wantColour = WantedColour(pfd);
     // A 24-bit visual keeps compositors from showing through; the scene depth-tests even when the
     // descriptor asks for no depth bits.
     *out = Candidate{{
@@ -124,6 +128,95 @@ bool Better(const Candidate& a, const Candidate& b) {
     return false;
 }
 
+// The 1-based index of a config GLX returned, in the list whose indices are the pixel formats.
+int IndexOf(const Configs& c, GLXFBConfig config) {
+    for (int i = 0; i < c.count; ++i) {
+        if (c.list[i] == config) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// A driver that cannot be loaded for want of a file descriptor fails like a missing one: say which.
+std::string DriverCause() {
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+        return std::string(": ") + std::strerror(errno);
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return "";
+}
+
+// The display's visuals in one line, deepest first: "24-bit TrueColor, DirectColor; 8-bit PseudoColor".
+std::string OfferedVisuals(Display* dpy) {
+    static const char* const kClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                           "PseudoColor", "TrueColor", "DirectColor"};
+    XVisualInfo pattern = {};
+    pattern.screen = DefaultScreen(dpy);
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(dpy, VisualScreenMask, &pattern, &count);
+    std::map<int, unsigned, std::greater<int>> classesByDepth;
+    for (int i = 0; i < count; ++i) {
+        if (visuals[i].c_class >= 0 && visuals[i].c_class < 6) {
+            classesByDepth[visuals[i].depth] |= 1u << visuals[i].c_class;
+        }
+    }
+    if (visuals) {
+        XFree(visuals);
+    }
+    std::string line;
+    for (const auto& [depth, classes] : classesByDepth) {
+        line += (line.empty() ? "" : "; ") + std::to_string(depth) + "-bit";
+        const char* separator = " ";
+        for (int k = 0; k < 6; ++k) {
+            if (classes & (1u << k)) {
+                line += separator;
+                line += kClasses[k];
+                separator = ", ";
+            }
+        }
+    }
+    return line.empty() ? "no visuals" : line;
+}
+
+// Whether the screen has a colour visual as deep as the descriptor asks, the kind GLX draws to.
+bool HasDeepEnoughVisual(Display* dpy, const PIXELFORMATDESCRIPTOR& pfd) {
+    XVisualInfo pattern = {};
+    pattern.screen = DefaultScreen(dpy);
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(dpy, VisualScreenMask, &pattern, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        found = (visuals[i].c_class == TrueColor || visuals[i].c_class == DirectColor) &&
+                visuals[i].depth >= WantedColour(pfd);
+    }
+    if (visuals) {
+        XFree(visuals);
+    }
+    return found;
+}
+
+// One line on why no format could be chosen. Only reached on failure, so it may ask the server again.
+void ReportNoFormat(const PIXELFORMATDESCRIPTOR& pfd, const Configs& c, int returned) {
+    Display* dpy = x11Display();
+    int errorBase = 0, eventBase = 0;
+    bool glx = glXQueryExtension(dpy, &errorBase, &eventBase);
+    if (!HasDeepEnoughVisual(dpy, pfd) || (glx && c.count > 0 && returned > 0)) {
+        // A server turns GLX off when none of its visuals can be drawn into.
+        std::fprintf(stderr, "GLX: No visual with the %d-bit colour asked for; the display offers %s\n",
+                     WantedColour(pfd), OfferedVisuals(dpy).c_str());
+    } else if (!glx) {
+        std::fprintf(stderr, "GLX: The display has no GLX extension\n");
+    } else if (c.count == 0) {
+        std::fprintf(stderr, "GLX: No usable OpenGL driver%s\n", DriverCause().c_str());
+    } else {
+        std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+    }
+}
+
 int ChannelShift(unsigned long mask) {
     int shift = 0;
     while (mask && !(mask & 1)) {
@@ -145,18 +238,48 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
     }
     Configs& c = configs();
     int best = 0;
+    int returned = 0;
     Candidate bestRank{};
-    if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA) {
-        for (int i = 0; i < c.count; ++i) {
+    if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA && c.count > 0) {
+        // What the descriptor needs is left to GLX, in one request; only what it returns is ranked.
+        const int needs[] = {GLX_X_RENDERABLE,
+                             True,
+                             GLX_DRAWABLE_TYPE,
+                             GLX_WINDOW_BIT,
+                             GLX_RENDER_TYPE,
+                             GLX_RGBA_BIT,
+                             GLX_STEREO,
+                             False,
+                             GLX_DOUBLEBUFFER,
+                             (pfd->dwFlags & PFD_DOUBLEBUFFER) ? True : static_cast<int>(GLX_DONT_CARE),
+                             GLX_DEPTH_SIZE,
+                             pfd->cDepthBits,
+                             GLX_STENCIL_SIZE,
+                             pfd->cStencilBits,
+                             GLX_TRANSPARENT_TYPE,
+                             static_cast<int>(GLX_DONT_CARE),
+                             None};
+        Display* dpy = x11Display();
+        GLXFBConfig* matches = glXChooseFBConfig(dpy, DefaultScreen(dpy), needs, &returned);
+        for (int i = 0; i < returned; ++i) {
             Candidate rank;
-            if (Accepts(c.list[i], *pfd, &rank) && (best == 0 || Better(rank, bestRank))) {
-                best = i + 1;
+            int index = IndexOf(c, matches[i]);
+            if (index > 0 && Accepts(matches[i], *pfd, &rank) &&
+                (best == 0 || Better(rank, bestRank) || (!Better(bestRank, rank) && index < best))) {
+                best = index;
                 bestRank = rank;
             }
         }
+        if (matches) {
+            XFree(matches);
+        }
     }
     if (best == 0) {
-        std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+        if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA) {
+            ReportNoFormat(*pfd, c, returned);
+        } else {
+            std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+        }
     }
     return best;
 }
@@ -245,7 +368,9 @@ HGLRC wglCreateContext(HDC dc) {
     GLXContext context =
         glXCreateNewContext(dpy, configs().list[dc->pixelFormat - 1], GLX_RGBA_TYPE, nullptr, True);
     if (!context) {
-        std::fprintf(stderr, "GLX: Failed to create context\n");
+        // The format came from the server's list, so it is the client's driver that cannot serve it.
+        std::fprintf(stderr, "GLX: Failed to create context: no usable OpenGL driver%s\n",
+                     DriverCause().c_str());
         return nullptr;
     }
     auto* record = new HGLRC__;
