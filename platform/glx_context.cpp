@@ -5,6 +5,7 @@
 
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -82,50 +83,63 @@ int WantedColour(const PIXELFORMATDESCRIPTOR& pfd) {
     return pfd.cColorBits < 24 ? pfd.cColorBits : 24;
 }
 
-// A config the descriptor accepts, with its rank: earlier entries of `rank` weigh more, higher is better.
-struct Candidate {
-    int rank[9];
-};
+constexpr int kKeys = 9;
 
-// GLX has already checked what the descriptor needs (see ChoosePixelFormat); this ranks what it returned.
-bool Accepts(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, Candidate* out) {
-    int visualDepth = VisualDepth(config);
-    if (visualDepth == 0) {
-        return false;
+// Key `k` of a config's rank: earlier keys weigh more, higher is better. Keys are read one at a time so
+// that a config already beaten on an early key costs no further attribute reads.
+int RankKey(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, int k) {
+    switch (k) {
+    case 0:
+        // A 24-bit visual keeps compositors from showing through.
+        return VisualDepth(config) == 24;
+    case 1:
+        // The scene depth-tests even when the descriptor asks for no depth bits.
+        return Attribute(config, GLX_DEPTH_SIZE) > 0;
+    case 2:
+        return Attribute(config, GLX_CONFIG_CAVEAT) == GLX_NONE;
+    case 3:
+        return (Attribute(config, GLX_DOUBLEBUFFER) != 0) == ((pfd.dwFlags & PFD_DOUBLEBUFFER) != 0);
+    case 4:
+        return -Attribute(config, GLX_SAMPLES);
+    case 5: {
+        int colour = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
+                     Attribute(config, GLX_BLUE_SIZE);
+        return colour >= WantedColour(pfd) ? colour : colour - 100;
     }
-    bool doubleBuffer = Attribute(config, GLX_DOUBLEBUFFER) != 0;
-    bool wantDouble = (pfd.dwFlags & PFD_DOUBLEBUFFER) != 0;
-    int depth = Attribute(config, GLX_DEPTH_SIZE);
-    int stencil = Attribute(config, GLX_STENCIL_SIZE);
-    int colour = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
-                 Attribute(config, GLX_BLUE_SIZE);
-    int alpha = Attribute(config, GLX_ALPHA_SIZE);
-    int accum = Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE);
-    int samples = Attribute(config, GLX_SAMPLES);
-    int wantColour = WantedColour(pfd);
-    // A 24-bit visual keeps compositors from showing through; the scene depth-tests even when the
-    // descriptor asks for no depth bits.
-    *out = Candidate{{
-        visualDepth == 24,
-        depth > 0,
-        Attribute(config, GLX_CONFIG_CAVEAT) == GLX_NONE,
-        doubleBuffer == wantDouble,
-        -samples,
-        colour >= wantColour ? colour : colour - 100,
-        (pfd.cStencilBits == 0 ? -stencil : 0) - (pfd.cAccumBits == 0 ? accum : 0),
-        pfd.cAlphaBits > 0 ? (alpha > 0) : (alpha == 0),
-        depth == 24 ? 1 : (depth > 24 ? 0 : -1),
-    }};
-    return true;
+    case 6:
+        return (pfd.cStencilBits == 0 ? -Attribute(config, GLX_STENCIL_SIZE) : 0) -
+               (pfd.cAccumBits == 0
+                    ? Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE)
+                    : 0);
+    case 7:
+        return pfd.cAlphaBits > 0 ? Attribute(config, GLX_ALPHA_SIZE) > 0
+                                  : Attribute(config, GLX_ALPHA_SIZE) == 0;
+    default: {
+        int depth = Attribute(config, GLX_DEPTH_SIZE);
+        return depth == 24 ? 1 : (depth > 24 ? 0 : -1);
+    }
+    }
 }
 
-bool Better(const Candidate& a, const Candidate& b) {
-    for (int i = 0; i < 9; ++i) {
-        if (a.rank[i] != b.rank[i]) {
-            return a.rank[i] > b.rank[i];
+// Whether `config` ranks above `best` (whose keys are in `bestRank`); if so its keys replace them. Ties
+// go to the lower index, as a scan in index order would leave them.
+bool RanksAbove(GLXFBConfig config, int index, int best, const PIXELFORMATDESCRIPTOR& pfd, int* bestRank) {
+    int rank[kKeys];
+    int k = 0;
+    for (; k < kKeys; ++k) {
+        rank[k] = RankKey(config, pfd, k);
+        if (rank[k] != bestRank[k]) {
+            break;
         }
     }
-    return false;
+    if (k == kKeys ? index > best : rank[k] < bestRank[k]) {
+        return false;
+    }
+    for (++k; k < kKeys; ++k) {
+        rank[k] = RankKey(config, pfd, k);
+    }
+    std::copy(rank, rank + kKeys, bestRank);
+    return true;
 }
 
 // The 1-based index of a config GLX returned, in the list whose indices are the pixel formats.
@@ -239,7 +253,7 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
     Configs& c = configs();
     int best = 0;
     int returned = 0;
-    Candidate bestRank{};
+    int bestRank[kKeys] = {};
     if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA && c.count > 0) {
         // What the descriptor needs is left to GLX, in one request; only what it returns is ranked.
         const int needs[] = {GLX_X_RENDERABLE,
@@ -262,12 +276,18 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
         Display* dpy = x11Display();
         GLXFBConfig* matches = glXChooseFBConfig(dpy, DefaultScreen(dpy), needs, &returned);
         for (int i = 0; i < returned; ++i) {
-            Candidate rank;
             int index = IndexOf(c, matches[i]);
-            if (index > 0 && Accepts(matches[i], *pfd, &rank) &&
-                (best == 0 || Better(rank, bestRank) || (!Better(bestRank, rank) && index < best))) {
+            // A config without a visual cannot back a window.
+            if (index == 0 || VisualDepth(matches[i]) == 0) {
+                continue;
+            }
+            if (best == 0) {
+                for (int k = 0; k < kKeys; ++k) {
+                    bestRank[k] = RankKey(matches[i], *pfd, k);
+                }
                 best = index;
-                bestRank = rank;
+            } else if (RanksAbove(matches[i], index, best, *pfd, bestRank)) {
+                best = index;
             }
         }
         if (matches) {
