@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -376,6 +377,13 @@ BOOL SwapBuffers(HDC dc) {
         return FALSE;
     }
     glXSwapBuffers(x11Display(), drawable);
+    // The first picture is up: what loading the model and building the map freed goes back to the
+    // kernel now, since the allocator keeps freed memory once frames begin (see main).
+    static bool trimmed = false;
+    if (!trimmed) {
+        trimmed = true;
+        malloc_trim(0);
+    }
     return TRUE;
 }
 

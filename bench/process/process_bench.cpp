@@ -97,7 +97,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--env" && i + 1 < argc) {
             environment.push_back(argv[++i]);
         } else {
-            programs.push_back(arg);
+            // The programs run from the working directory with the data files: resolve them first.
+            char* resolved = realpath(argv[i], nullptr);
+            programs.push_back(resolved ? resolved : arg);
+            std::free(resolved);
         }
     }
     if (programs.empty()) {
