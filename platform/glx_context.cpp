@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 struct HGLRC__ {
@@ -88,11 +89,15 @@ constexpr int kKeys = 9;
 
 // Key `k` of a config's rank: earlier keys weigh more, higher is better. Keys are read one at a time so
 // that a config already beaten on an early key costs no further attribute reads.
-int RankKey(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, int k) {
+// `narrowed` says that GLX has already made keys 1 to 3 hold (see ChoosePixelFormat), so they need no reads.
+int RankKey(GLXFBConfig config, int visualDepth, bool narrowed, const PIXELFORMATDESCRIPTOR& pfd, int k) {
+    if (narrowed && k >= 1 && k <= 3) {
+        return 1;
+    }
     switch (k) {
     case 0:
         // A 24-bit visual keeps compositors from showing through.
-        return VisualDepth(config) == 24;
+        return visualDepth == 24;
     case 1:
         // The scene depth-tests even when the descriptor asks for no depth bits.
         return Attribute(config, GLX_DEPTH_SIZE) > 0;
@@ -124,20 +129,21 @@ int RankKey(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, int k) {
 
 // Whether `config` ranks above `best` (whose keys are in `bestRank`); if so its keys replace them. Ties
 // go to the lower index, as a scan in index order would leave them.
-bool RanksAbove(GLXFBConfig config, int index, int best, const PIXELFORMATDESCRIPTOR& pfd, int* bestRank) {
+bool RanksAbove(GLXFBConfig config, int visualDepth, bool narrowed, int index, int best,
+                const PIXELFORMATDESCRIPTOR& pfd, int* bestRank) {
     int rank[kKeys];
     int k = 0;
     for (; k < kKeys; ++k) {
-        rank[k] = RankKey(config, pfd, k);
-        if (rank[k] != bestRank[k]) {
+        rank[k] = RankKey(config, visualDepth, narrowed, pfd, k);
+        if (best == 0 || rank[k] != bestRank[k]) {
             break;
         }
     }
-    if (k == kKeys ? index > best : rank[k] < bestRank[k]) {
+    if (best != 0 && (k == kKeys ? index > best : rank[k] < bestRank[k])) {
         return false;
     }
     for (++k; k < kKeys; ++k) {
-        rank[k] = RankKey(config, pfd, k);
+        rank[k] = RankKey(config, visualDepth, narrowed, pfd, k);
     }
     std::copy(rank, rank + kKeys, bestRank);
     return true;
@@ -241,6 +247,26 @@ int ChannelShift(unsigned long mask) {
     return shift;
 }
 
+// The best format among the configs GLX returns for `needs`, 0 when none; `returned` is their count.
+int BestAmong(const Configs& c, const std::vector<int>& needs, bool narrowed,
+              const PIXELFORMATDESCRIPTOR& pfd, int* returned, int* bestRank) {
+    Display* dpy = x11Display();
+    GLXFBConfig* matches = glXChooseFBConfig(dpy, DefaultScreen(dpy), needs.data(), returned);
+    int best = 0;
+    for (int i = 0; i < *returned; ++i) {
+        int index = IndexOf(c, matches[i]);
+        int visualDepth = index ? VisualDepth(matches[i]) : 0;
+        // A config without a visual cannot back a window.
+        if (visualDepth != 0 && RanksAbove(matches[i], visualDepth, narrowed, index, best, pfd, bestRank)) {
+            best = index;
+        }
+    }
+    if (matches) {
+        XFree(matches);
+    }
+    return best;
+}
+
 } // namespace
 
 HDC GetDC(HWND window) {
@@ -254,45 +280,27 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
     Configs& c = configs();
     int best = 0;
     int returned = 0;
-    int bestRank[kKeys] = {};
+    bool wantDouble = (pfd->dwFlags & PFD_DOUBLEBUFFER) != 0;
     if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA && c.count > 0) {
-        // What the descriptor needs is left to GLX, in one request; only what it returns is ranked.
-        const int needs[] = {GLX_X_RENDERABLE,
-                             True,
-                             GLX_DRAWABLE_TYPE,
-                             GLX_WINDOW_BIT,
-                             GLX_RENDER_TYPE,
-                             GLX_RGBA_BIT,
-                             GLX_STEREO,
-                             False,
-                             GLX_DOUBLEBUFFER,
-                             (pfd->dwFlags & PFD_DOUBLEBUFFER) ? True : static_cast<int>(GLX_DONT_CARE),
-                             GLX_DEPTH_SIZE,
-                             pfd->cDepthBits,
-                             GLX_STENCIL_SIZE,
-                             pfd->cStencilBits,
-                             GLX_TRANSPARENT_TYPE,
-                             static_cast<int>(GLX_DONT_CARE),
-                             None};
-        Display* dpy = x11Display();
-        GLXFBConfig* matches = glXChooseFBConfig(dpy, DefaultScreen(dpy), needs, &returned);
-        for (int i = 0; i < returned; ++i) {
-            int index = IndexOf(c, matches[i]);
-            // A config without a visual cannot back a window.
-            if (index == 0 || VisualDepth(matches[i]) == 0) {
-                continue;
-            }
-            if (best == 0) {
-                for (int k = 0; k < kKeys; ++k) {
-                    bestRank[k] = RankKey(matches[i], *pfd, k);
-                }
-                best = index;
-            } else if (RanksAbove(matches[i], index, best, *pfd, bestRank)) {
-                best = index;
-            }
-        }
-        if (matches) {
-            XFree(matches);
+        // What the descriptor needs is left to GLX; only what it returns is ranked.
+        std::vector<int> needs = {GLX_X_RENDERABLE,     True,
+                                  GLX_DRAWABLE_TYPE,    GLX_WINDOW_BIT,
+                                  GLX_RENDER_TYPE,      GLX_RGBA_BIT,
+                                  GLX_STEREO,           False,
+                                  GLX_STENCIL_SIZE,     pfd->cStencilBits,
+                                  GLX_TRANSPARENT_TYPE, static_cast<int>(GLX_DONT_CARE)};
+        // First ask only for what the leading rank keys prefer: a depth buffer, no caveat, the buffering
+        // asked for. Among those lies every config that leads on all of them, so when the best of them
+        // has a 24-bit visual too it is the best of all, and the wider request is not needed.
+        std::vector<int> preferred = needs;
+        preferred.insert(preferred.end(), {GLX_DEPTH_SIZE, pfd->cDepthBits > 0 ? pfd->cDepthBits : 1,
+                                           GLX_CONFIG_CAVEAT, GLX_NONE, GLX_DOUBLEBUFFER, wantDouble, None});
+        int bestRank[kKeys] = {};
+        best = BestAmong(c, preferred, true, *pfd, &returned, bestRank);
+        if (best == 0 || bestRank[0] == 0) {
+            needs.insert(needs.end(), {GLX_DEPTH_SIZE, pfd->cDepthBits, GLX_DOUBLEBUFFER,
+                                       wantDouble ? True : static_cast<int>(GLX_DONT_CARE), None});
+            best = BestAmong(c, needs, false, *pfd, &returned, bestRank);
         }
     }
     if (best == 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/layer_window.h"
+#include "tests/support/x_server.h"
 
 #include "platform/x11_internal.h"
 
@@ -14,6 +15,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,10 +91,8 @@ PIXELFORMATDESCRIPTOR Descriptor(DWORD flags, BYTE colour, BYTE alpha, BYTE dept
     return pfd;
 }
 
-TEST(PixelFormat, TheOneQueryChoosesWhatAScanOfEveryConfigChooses) {
-    HWND window = testx::MakeLayerWindow("pixel formats", 64, 64, false);
-    ASSERT_NE(window, nullptr);
-    HDC dc = GetDC(window);
+// Each case's choice against the scan's, as "what: chosen vs scanned" lines; empty when all agree.
+std::string CompareWithTheScan(HDC dc) {
     const DWORD kDouble = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
     const DWORD kSingle = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
     struct Case {
@@ -106,16 +107,63 @@ TEST(PixelFormat, TheOneQueryChoosesWhatAScanOfEveryConfigChooses) {
         {"single buffer preferred", Descriptor(kSingle, 16, 0, 0, 0, 0)},
         {"more depth than any config", Descriptor(kDouble, 32, 32, 64, 0, 0)},
     };
+    std::string mismatches;
     for (const Case& c : cases) {
-        EXPECT_EQ(ChoosePixelFormat(dc, &c.pfd), ScanEveryConfig(c.pfd)) << c.what;
+        int chosen = ChoosePixelFormat(dc, &c.pfd), scanned = ScanEveryConfig(c.pfd);
+        if (chosen != scanned) {
+            mismatches +=
+                std::string(c.what) + ": " + std::to_string(chosen) + " vs " + std::to_string(scanned) + "\n";
+        }
     }
-    int engineFormat = ChoosePixelFormat(dc, &cases[0].pfd);
+    return mismatches;
+}
+
+TEST(PixelFormat, TheOneQueryChoosesWhatAScanOfEveryConfigChooses) {
+    HWND window = testx::MakeLayerWindow("pixel formats", 64, 64, false);
+    ASSERT_NE(window, nullptr);
+    HDC dc = GetDC(window);
+    EXPECT_EQ(CompareWithTheScan(dc), "");
+    PIXELFORMATDESCRIPTOR engine =
+        Descriptor(PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER, 32, 32, 0, 0, 0);
+    int engineFormat = ChoosePixelFormat(dc, &engine);
     ASSERT_GT(engineFormat, 0);
     PIXELFORMATDESCRIPTOR chosen = {};
     ASSERT_GE(DescribePixelFormat(dc, engineFormat, sizeof(chosen), &chosen), engineFormat);
     EXPECT_TRUE(chosen.dwFlags & PFD_DOUBLEBUFFER);
     EXPECT_GT(chosen.cDepthBits, 0) << "the scene depth-tests even when the descriptor asks for no depth";
     DestroyWindow(window);
+}
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Without a 24-bit visual the narrow first request finds no leader, and the wide one decides.
+void CompareOnA16BitScreen() {
+    std::string display = testx::StartOtherServer({"-screen", "0", "640x480x16", "+extension", "GLX"});
+    if (display.empty()) {
+        std::exit(2);
+    }
+    // A window of a class of its own: the layer's test window would start the 24-bit test server.
+    setenv("DISPLAY", display.c_str(), 1);
+    WNDCLASSEXA wcex = {};
+    wcex.cbSize = sizeof(wcex);
+    wcex.lpfnWndProc = PlainProc;
+    wcex.lpszClassName = "PIXELFORMAT16";
+    RegisterClassExA(&wcex);
+    HWND window =
+        CreateWindowExA(0, "PIXELFORMAT16", "", WS_CAPTION, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    if (!window) {
+        std::exit(3);
+    }
+    std::string mismatches = CompareWithTheScan(GetDC(window));
+    std::fprintf(stderr, "%s", mismatches.c_str());
+    std::exit(mismatches.empty() ? 0 : 1);
+}
+
+TEST(PixelFormatDeathTest, OnAScreenWithoutA24BitVisualTheChoiceStillMatchesTheScan) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CompareOnA16BitScreen(), testing::ExitedWithCode(0), "");
 }
 
 // Every descriptor number below the limit in use, so that the next open fails.
