@@ -254,7 +254,12 @@ void CompileGlyph(FontObject* font, unsigned code, std::vector<GLubyte>& bits) {
     }
     FT_GlyphSlot slot = font->face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
-    GLfloat xmove = static_cast<GLfloat>((slot->advance.x + 32) >> 6);
+    int advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    // Widths are asked for right after the lists are built: the loaded glyph already has them.
+    if (code <= 0xFF) {
+        font->advances[code] = advance;
+    }
+    GLfloat xmove = static_cast<GLfloat>(advance);
     if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
         glBitmap(0, 0, 0, 0, xmove, 0, nullptr);
         return;

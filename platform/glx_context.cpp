@@ -5,8 +5,17 @@
 
 #include <GL/glx.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <malloc.h>
+#include <map>
+#include <string>
+#include <vector>
+#include <unistd.h>
 
 struct HGLRC__ {
     HGLRC__* next = nullptr;
@@ -72,56 +81,161 @@ int VisualDepth(GLXFBConfig config) {
     return depth;
 }
 
-// A config the descriptor accepts, with its rank: earlier entries of `rank` weigh more, higher is better.
-struct Candidate {
-    int rank[9];
-};
+int WantedColour(const PIXELFORMATDESCRIPTOR& pfd) {
+    return pfd.cColorBits < 24 ? pfd.cColorBits : 24;
+}
 
-bool Accepts(GLXFBConfig config, const PIXELFORMATDESCRIPTOR& pfd, Candidate* out) {
-    if (!Attribute(config, GLX_X_RENDERABLE) || !(Attribute(config, GLX_DRAWABLE_TYPE) & GLX_WINDOW_BIT) ||
-        !(Attribute(config, GLX_RENDER_TYPE) & GLX_RGBA_BIT) || Attribute(config, GLX_STEREO)) {
+constexpr int kKeys = 9;
+
+// Key `k` of a config's rank: earlier keys weigh more, higher is better. Keys are read one at a time so
+// that a config already beaten on an early key costs no further attribute reads.
+// `narrowed` says that GLX has already made keys 1 to 3 hold (see ChoosePixelFormat), so they need no reads.
+int RankKey(GLXFBConfig config, int visualDepth, bool narrowed, const PIXELFORMATDESCRIPTOR& pfd, int k) {
+    if (narrowed && k >= 1 && k <= 3) {
+        return 1;
+    }
+    switch (k) {
+    case 0:
+        // A 24-bit visual keeps compositors from showing through.
+        return visualDepth == 24;
+    case 1:
+        // The scene depth-tests even when the descriptor asks for no depth bits.
+        return Attribute(config, GLX_DEPTH_SIZE) > 0;
+    case 2:
+        return Attribute(config, GLX_CONFIG_CAVEAT) == GLX_NONE;
+    case 3:
+        return (Attribute(config, GLX_DOUBLEBUFFER) != 0) == ((pfd.dwFlags & PFD_DOUBLEBUFFER) != 0);
+    case 4:
+        return -Attribute(config, GLX_SAMPLES);
+    case 5: {
+        int colour = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
+                     Attribute(config, GLX_BLUE_SIZE);
+        return colour >= WantedColour(pfd) ? colour : colour - 100;
+    }
+    case 6:
+        return (pfd.cStencilBits == 0 ? -Attribute(config, GLX_STENCIL_SIZE) : 0) -
+               (pfd.cAccumBits == 0
+                    ? Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE)
+                    : 0);
+    case 7:
+        return pfd.cAlphaBits > 0 ? Attribute(config, GLX_ALPHA_SIZE) > 0
+                                  : Attribute(config, GLX_ALPHA_SIZE) == 0;
+    default: {
+        int depth = Attribute(config, GLX_DEPTH_SIZE);
+        return depth == 24 ? 1 : (depth > 24 ? 0 : -1);
+    }
+    }
+}
+
+// Whether `config` ranks above `best` (whose keys are in `bestRank`); if so its keys replace them. Ties
+// go to the lower index, as a scan in index order would leave them.
+bool RanksAbove(GLXFBConfig config, int visualDepth, bool narrowed, int index, int best,
+                const PIXELFORMATDESCRIPTOR& pfd, int* bestRank) {
+    int rank[kKeys];
+    int k = 0;
+    for (; k < kKeys; ++k) {
+        rank[k] = RankKey(config, visualDepth, narrowed, pfd, k);
+        if (best == 0 || rank[k] != bestRank[k]) {
+            break;
+        }
+    }
+    if (best != 0 && (k == kKeys ? index > best : rank[k] < bestRank[k])) {
         return false;
     }
-    int visualDepth = VisualDepth(config);
-    if (visualDepth == 0) {
-        return false;
+    for (++k; k < kKeys; ++k) {
+        rank[k] = RankKey(config, visualDepth, narrowed, pfd, k);
     }
-    bool doubleBuffer = Attribute(config, GLX_DOUBLEBUFFER) != 0;
-    bool wantDouble = (pfd.dwFlags & PFD_DOUBLEBUFFER) != 0;
-    int depth = Attribute(config, GLX_DEPTH_SIZE);
-    int stencil = Attribute(config, GLX_STENCIL_SIZE);
-    if ((wantDouble && !doubleBuffer) || depth < pfd.cDepthBits || stencil < pfd.cStencilBits) {
-        return false;
-    }
-    int colour = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
-                 Attribute(config, GLX_BLUE_SIZE);
-    int alpha = Attribute(config, GLX_ALPHA_SIZE);
-    int accum = Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE);
-    int samples = Attribute(config, GLX_SAMPLES);
-    int wantColour = pfd.cColorBits < 24 ? pfd.cColorBits : 24;
-    // A 24-bit visual keeps compositors from showing through; the scene depth-tests even when the
-    // descriptor asks for no depth bits.
-    *out = Candidate{{
-        visualDepth == 24,
-        depth > 0,
-        Attribute(config, GLX_CONFIG_CAVEAT) == GLX_NONE,
-        doubleBuffer == wantDouble,
-        -samples,
-        colour >= wantColour ? colour : colour - 100,
-        (pfd.cStencilBits == 0 ? -stencil : 0) - (pfd.cAccumBits == 0 ? accum : 0),
-        pfd.cAlphaBits > 0 ? (alpha > 0) : (alpha == 0),
-        depth == 24 ? 1 : (depth > 24 ? 0 : -1),
-    }};
+    std::copy(rank, rank + kKeys, bestRank);
     return true;
 }
 
-bool Better(const Candidate& a, const Candidate& b) {
-    for (int i = 0; i < 9; ++i) {
-        if (a.rank[i] != b.rank[i]) {
-            return a.rank[i] > b.rank[i];
+// The 1-based index of a config GLX returned, in the list whose indices are the pixel formats.
+int IndexOf(const Configs& c, GLXFBConfig config) {
+    for (int i = 0; i < c.count; ++i) {
+        if (c.list[i] == config) {
+            return i + 1;
         }
     }
-    return false;
+    return 0;
+}
+
+// A driver that cannot be loaded for want of a file descriptor fails like a missing one: say which.
+std::string DriverCause() {
+    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+        return std::string(": ") + std::strerror(errno);
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    return "";
+}
+
+// The display's visuals in one line, deepest first: "24-bit TrueColor, DirectColor; 8-bit PseudoColor".
+std::string OfferedVisuals(Display* dpy) {
+    static const char* const kClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
+                                           "PseudoColor", "TrueColor", "DirectColor"};
+    XVisualInfo pattern = {};
+    pattern.screen = DefaultScreen(dpy);
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(dpy, VisualScreenMask, &pattern, &count);
+    std::map<int, unsigned, std::greater<int>> classesByDepth;
+    for (int i = 0; i < count; ++i) {
+        if (visuals[i].c_class >= 0 && visuals[i].c_class < 6) {
+            classesByDepth[visuals[i].depth] |= 1u << visuals[i].c_class;
+        }
+    }
+    if (visuals) {
+        XFree(visuals);
+    }
+    std::string line;
+    for (const auto& [depth, classes] : classesByDepth) {
+        line += (line.empty() ? "" : "; ") + std::to_string(depth) + "-bit";
+        const char* separator = " ";
+        for (int k = 0; k < 6; ++k) {
+            if (classes & (1u << k)) {
+                line += separator;
+                line += kClasses[k];
+                separator = ", ";
+            }
+        }
+    }
+    return line.empty() ? "no visuals" : line;
+}
+
+// Whether the screen has a colour visual as deep as the descriptor asks, the kind GLX draws to.
+bool HasDeepEnoughVisual(Display* dpy, const PIXELFORMATDESCRIPTOR& pfd) {
+    XVisualInfo pattern = {};
+    pattern.screen = DefaultScreen(dpy);
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(dpy, VisualScreenMask, &pattern, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        found = (visuals[i].c_class == TrueColor || visuals[i].c_class == DirectColor) &&
+                visuals[i].depth >= WantedColour(pfd);
+    }
+    if (visuals) {
+        XFree(visuals);
+    }
+    return found;
+}
+
+// One line on why no format could be chosen. Only reached on failure, so it may ask the server again.
+void ReportNoFormat(const PIXELFORMATDESCRIPTOR& pfd, const Configs& c, int returned) {
+    Display* dpy = x11Display();
+    int errorBase = 0, eventBase = 0;
+    bool glx = glXQueryExtension(dpy, &errorBase, &eventBase);
+    if (!HasDeepEnoughVisual(dpy, pfd) || (glx && c.count > 0 && returned > 0)) {
+        // A server turns GLX off when none of its visuals can be drawn into.
+        std::fprintf(stderr, "GLX: No visual with the %d-bit colour asked for; the display offers %s\n",
+                     WantedColour(pfd), OfferedVisuals(dpy).c_str());
+    } else if (!glx) {
+        std::fprintf(stderr, "GLX: The display has no GLX extension\n");
+    } else if (c.count == 0) {
+        std::fprintf(stderr, "GLX: No usable OpenGL driver%s\n", DriverCause().c_str());
+    } else {
+        std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+    }
 }
 
 int ChannelShift(unsigned long mask) {
@@ -131,6 +245,26 @@ int ChannelShift(unsigned long mask) {
         ++shift;
     }
     return shift;
+}
+
+// The best format among the configs GLX returns for `needs`, 0 when none; `returned` is their count.
+int BestAmong(const Configs& c, const std::vector<int>& needs, bool narrowed,
+              const PIXELFORMATDESCRIPTOR& pfd, int* returned, int* bestRank) {
+    Display* dpy = x11Display();
+    GLXFBConfig* matches = glXChooseFBConfig(dpy, DefaultScreen(dpy), needs.data(), returned);
+    int best = 0;
+    for (int i = 0; i < *returned; ++i) {
+        int index = IndexOf(c, matches[i]);
+        int visualDepth = index ? VisualDepth(matches[i]) : 0;
+        // A config without a visual cannot back a window.
+        if (visualDepth != 0 && RanksAbove(matches[i], visualDepth, narrowed, index, best, pfd, bestRank)) {
+            best = index;
+        }
+    }
+    if (matches) {
+        XFree(matches);
+    }
+    return best;
 }
 
 } // namespace
@@ -145,18 +279,36 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
     }
     Configs& c = configs();
     int best = 0;
-    Candidate bestRank{};
-    if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA) {
-        for (int i = 0; i < c.count; ++i) {
-            Candidate rank;
-            if (Accepts(c.list[i], *pfd, &rank) && (best == 0 || Better(rank, bestRank))) {
-                best = i + 1;
-                bestRank = rank;
-            }
+    int returned = 0;
+    bool wantDouble = (pfd->dwFlags & PFD_DOUBLEBUFFER) != 0;
+    if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA && c.count > 0) {
+        // What the descriptor needs is left to GLX; only what it returns is ranked.
+        std::vector<int> needs = {GLX_X_RENDERABLE,     True,
+                                  GLX_DRAWABLE_TYPE,    GLX_WINDOW_BIT,
+                                  GLX_RENDER_TYPE,      GLX_RGBA_BIT,
+                                  GLX_STEREO,           False,
+                                  GLX_STENCIL_SIZE,     pfd->cStencilBits,
+                                  GLX_TRANSPARENT_TYPE, static_cast<int>(GLX_DONT_CARE)};
+        // First ask only for what the leading rank keys prefer: a depth buffer, no caveat, the buffering
+        // asked for. Among those lies every config that leads on all of them, so when the best of them
+        // has a 24-bit visual too it is the best of all, and the wider request is not needed.
+        std::vector<int> preferred = needs;
+        preferred.insert(preferred.end(), {GLX_DEPTH_SIZE, pfd->cDepthBits > 0 ? pfd->cDepthBits : 1,
+                                           GLX_CONFIG_CAVEAT, GLX_NONE, GLX_DOUBLEBUFFER, wantDouble, None});
+        int bestRank[kKeys] = {};
+        best = BestAmong(c, preferred, true, *pfd, &returned, bestRank);
+        if (best == 0 || bestRank[0] == 0) {
+            needs.insert(needs.end(), {GLX_DEPTH_SIZE, pfd->cDepthBits, GLX_DOUBLEBUFFER,
+                                       wantDouble ? True : static_cast<int>(GLX_DONT_CARE), None});
+            best = BestAmong(c, needs, false, *pfd, &returned, bestRank);
         }
     }
     if (best == 0) {
-        std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+        if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA) {
+            ReportNoFormat(*pfd, c, returned);
+        } else {
+            std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+        }
     }
     return best;
 }
@@ -233,6 +385,13 @@ BOOL SwapBuffers(HDC dc) {
         return FALSE;
     }
     glXSwapBuffers(x11Display(), drawable);
+    // The first picture is up: what loading the model and building the map freed goes back to the
+    // kernel now, since the allocator keeps freed memory once frames begin (see main).
+    static bool trimmed = false;
+    if (!trimmed) {
+        trimmed = true;
+        malloc_trim(0);
+    }
     return TRUE;
 }
 
@@ -245,7 +404,9 @@ HGLRC wglCreateContext(HDC dc) {
     GLXContext context =
         glXCreateNewContext(dpy, configs().list[dc->pixelFormat - 1], GLX_RGBA_TYPE, nullptr, True);
     if (!context) {
-        std::fprintf(stderr, "GLX: Failed to create context\n");
+        // The format came from the server's list, so it is the client's driver that cannot serve it.
+        std::fprintf(stderr, "GLX: Failed to create context: no usable OpenGL driver%s\n",
+                     DriverCause().c_str());
         return nullptr;
     }
     auto* record = new HGLRC__;

@@ -247,4 +247,46 @@ TEST(ProgramWithoutDisplay, SaysSoInOneLineAndFails) {
     }
 }
 
+// Broken GL set-ups: each ends the program with one line naming what is missing, not a generic failure.
+TEST(ProgramWithoutUsableGl, SaysWhatIsMissingAndFails) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> server;
+        std::vector<std::string> environment;
+        std::string lastLine;
+    };
+    const std::string screen24 = "1280x1024x24";
+    const Case cases[] = {
+        {"no GLX extension",
+         {"-screen", "0", screen24, "-extension", "GLX"},
+         {},
+         "GLX: The display has no GLX extension"},
+        {"8-bit screen",
+         {"-screen", "0", "1280x1024x8"},
+         {},
+         "GLX: No visual with the 24-bit colour asked for; the display offers 8-bit StaticGray, GrayScale, "
+         "StaticColor, PseudoColor, TrueColor, DirectColor"},
+        {"no driver",
+         {"-screen", "0", screen24},
+         {"LIBGL_DRIVERS_PATH=/nonexistent"},
+         "GLX: Failed to create context: no usable OpenGL driver"},
+    };
+    for (const Case& c : cases) {
+        std::string display = testx::StartOtherServer(c.server);
+        ASSERT_FALSE(display.empty()) << c.what;
+        std::vector<std::string> environment = c.environment;
+        environment.push_back("DISPLAY=" + display);
+        testx::TempDir dir;
+        testx::Program program;
+        ASSERT_TRUE(program.Start(PELLUCOR_PROGRAM, dir.path(), environment));
+        int code = program.WaitForExit(milliseconds(30000));
+        EXPECT_EQ(code, 1) << c.what;
+        // The driver loader may have its own say first; ours is the last line.
+        std::string err = program.Stderr();
+        size_t lineStart = err.rfind('\n', err.size() >= 2 ? err.size() - 2 : 0);
+        std::string last = err.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+        EXPECT_EQ(last, c.lastLine + "\n") << c.what << "; stderr:\n" << err;
+    }
+}
+
 } // namespace

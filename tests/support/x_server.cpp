@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace testx {
 namespace {
@@ -22,18 +24,21 @@ pid_t serverPid = 0;
 pid_t wmPid = 0;
 std::string display;
 
-void StopAll() {
-    for (pid_t* pid : {&wmPid, &serverPid}) {
-        if (*pid > 0) {
-            kill(*pid, SIGTERM);
-            for (int i = 0; i < 100 && waitpid(*pid, nullptr, WNOHANG) == 0; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            kill(*pid, SIGKILL);
-            waitpid(*pid, nullptr, WNOHANG);
-            *pid = 0;
+void Stop(pid_t* pid) {
+    if (*pid > 0) {
+        kill(*pid, SIGTERM);
+        for (int i = 0; i < 100 && waitpid(*pid, nullptr, WNOHANG) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        kill(*pid, SIGKILL);
+        waitpid(*pid, nullptr, WNOHANG);
+        *pid = 0;
     }
+}
+
+void StopAll() {
+    Stop(&wmPid);
+    Stop(&serverPid);
 }
 
 pid_t Spawn(const char* const argv[], int keepFd) {
@@ -69,26 +74,24 @@ int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
-} // namespace
-
-bool StartServer() {
-    if (!display.empty()) {
-        return true;
-    }
+// Starts Xvfb with `options` after its -displayfd; its pid and ":N", or 0 and empty when it fails.
+std::pair<pid_t, std::string> StartXvfb(const std::vector<std::string>& options) {
     int fds[2];
     if (pipe(fds) != 0) {
-        return false;
+        return {0, ""};
     }
     std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",      "-displayfd", fdText.c_str(), "-screen",    "0",   "1280x1024x24",
-                          "-nolisten", "tcp",        "-noreset",     "+extension", "GLX", nullptr};
-    serverPid = Spawn(argv, fds[1]);
-    close(fds[1]);
-    if (serverPid <= 0) {
-        close(fds[0]);
-        return false;
+    std::vector<const char*> argv = {"Xvfb", "-displayfd", fdText.c_str()};
+    for (const std::string& option : options) {
+        argv.push_back(option.c_str());
     }
-    std::atexit(StopAll);
+    argv.push_back(nullptr);
+    pid_t pid = Spawn(argv.data(), fds[1]);
+    close(fds[1]);
+    if (pid <= 0) {
+        close(fds[0]);
+        return {0, ""};
+    }
 
     std::string number;
     pollfd pfd = {fds[0], POLLIN, 0};
@@ -106,13 +109,52 @@ bool StartServer() {
     close(fds[0]);
     if (number.empty()) {
         std::fprintf(stderr, "Xvfb: failed to start\n");
-        StopAll();
+        Stop(&pid);
+        return {0, ""};
+    }
+    return {pid, ":" + number};
+}
+
+std::vector<pid_t> extraPids;
+
+void StopExtra() {
+    for (pid_t& pid : extraPids) {
+        Stop(&pid);
+    }
+}
+
+} // namespace
+
+bool StartServer() {
+    if (!display.empty()) {
+        return true;
+    }
+    auto [pid, name] =
+        StartXvfb({"-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset", "+extension", "GLX"});
+    if (pid <= 0) {
         return false;
     }
-    display = ":" + number;
+    serverPid = pid;
+    std::atexit(StopAll);
+    display = name;
     setenv("DISPLAY", display.c_str(), 1);
     XSetErrorHandler(IgnoreXError);
     return true;
+}
+
+std::string StartOtherServer(const std::vector<std::string>& options) {
+    std::vector<std::string> all = options;
+    for (const char* option : {"-nolisten", "tcp", "-noreset"}) {
+        all.push_back(option);
+    }
+    auto [pid, name] = StartXvfb(all);
+    if (pid > 0) {
+        if (extraPids.empty()) {
+            std::atexit(StopExtra);
+        }
+        extraPids.push_back(pid);
+    }
+    return name;
 }
 
 bool StartWindowManager() {

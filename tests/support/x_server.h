@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testx {
 
@@ -10,6 +11,9 @@ namespace testx {
 bool StartServer();
 // Also starts openbox on that server and waits until it manages windows.
 bool StartWindowManager();
+// Starts another Xvfb with these options (e.g. {"-screen", "0", "640x480x8"}), stopped when the process
+// exits; DISPLAY is left alone. Its ":N", or empty when it cannot be started.
+std::string StartOtherServer(const std::vector<std::string>& options);
 // ":N" of the running server, or empty.
 std::string DisplayName();
 

@@ -1,0 +1,372 @@
+/* The demo's frame written as a straightforward program would write it, with no code of ours: Xlib and
+ * GLX for the 800 x 600 window, fontconfig and FreeType for the overlay's glyphs (display lists 1000 to
+ * 1254 of the bold 16-pixel "Arial" face, one glBitmap each), its own reader for model.obj. Every frame
+ * makes the demo's calls: the scene (256 leaves of the default map, each with one copy of the model and
+ * its ground quad), the seven overlay lines, flush and swap. The reference for process_bench; it has no
+ * menu, no icons, no input and runs until it is killed. Not part of the program. */
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+enum { kWidth = 800, kHeight = 600, kListBase = 1000, kFontHeight = 16 };
+
+typedef struct {
+    float position[3];
+    float texCoord[2];
+} Corner;
+
+typedef struct {
+    Corner* corners; /* three per triangle */
+    int count;
+} Object;
+
+static Object objects[64];
+static int objectCount, pointCount, faceCount;
+
+static void* Grow(void* block, int* capacity, int needed, size_t size) {
+    if (needed <= *capacity) {
+        return block;
+    }
+    *capacity = *capacity ? *capacity * 2 : 64;
+    if (*capacity < needed) {
+        *capacity = needed;
+    }
+    void* grown = realloc(block, (size_t)*capacity * size);
+    if (!grown) {
+        exit(1);
+    }
+    return grown;
+}
+
+/* The subset model.obj uses: "v x y z", "vt u v", "f a/b c/d e/f" (indices counted within the object),
+ * a new object wherever vertex lines follow face lines. */
+static void LoadModel(const char* path) {
+    FILE* file = fopen(path, "r");
+    char line[256];
+    float(*positions)[3] = NULL, (*texCoords)[2] = NULL;
+    int positionCount = 0, positionCapacity = 0, texCount = 0, texCapacity = 0, cornerCapacity = 0;
+    int afterFaces = 1;
+    while (file && fgets(line, sizeof line, file)) {
+        if (line[0] == 'v' && (line[1] == ' ' || line[1] == 't')) {
+            if (afterFaces) {
+                if (objectCount == 64) {
+                    break;
+                }
+                ++objectCount;
+                positionCount = texCount = cornerCapacity = 0;
+                afterFaces = 0;
+            }
+            if (line[1] == ' ') {
+                positions = Grow(positions, &positionCapacity, positionCount + 1, sizeof *positions);
+                float* p = positions[positionCount++];
+                sscanf(line + 2, "%f %f %f", &p[0], &p[1], &p[2]);
+                ++pointCount;
+            } else {
+                texCoords = Grow(texCoords, &texCapacity, texCount + 1, sizeof *texCoords);
+                float* t = texCoords[texCount++];
+                sscanf(line + 3, "%f %f", &t[0], &t[1]);
+            }
+        } else if (line[0] == 'f' && line[1] == ' ' && objectCount > 0) {
+            Object* object = &objects[objectCount - 1];
+            int v[3], t[3];
+            afterFaces = 1;
+            ++faceCount;
+            if (sscanf(line + 2, "%d/%d %d/%d %d/%d", &v[0], &t[0], &v[1], &t[1], &v[2], &t[2]) != 6) {
+                continue;
+            }
+            object->corners = Grow(object->corners, &cornerCapacity, object->count + 3, sizeof(Corner));
+            for (int k = 0; k < 3; ++k) {
+                Corner* c = &object->corners[object->count + k];
+                memset(c, 0, sizeof *c);
+                if (v[k] >= 1 && v[k] <= positionCount) {
+                    memcpy(c->position, positions[v[k] - 1], sizeof c->position);
+                }
+                if (t[k] >= 1 && t[k] <= texCount) {
+                    memcpy(c->texCoord, texCoords[t[k] - 1], sizeof c->texCoord);
+                }
+            }
+            object->count += 3;
+        }
+    }
+    if (file) {
+        fclose(file);
+    }
+    free(positions);
+    free(texCoords);
+}
+
+/* Code points of Windows-1252's 0x80 to 0x9F; 0 where it has none. */
+static const unsigned kHighCodes[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+/* Lists kListBase + code for codes 0 to 254 of the bold 16-pixel "Arial" face. */
+static void BuildFont(void) {
+    FcInit();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)"Arial");
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(NULL, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(NULL, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcChar8* fileName = NULL;
+    int index = 0;
+    FT_Library library;
+    FT_Face face = NULL;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &fileName) == FcResultMatch &&
+        FT_Init_FreeType(&library) == 0) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        if (FT_New_Face(library, (const char*)fileName, index, &face) == 0) {
+            FT_Set_Pixel_Sizes(face, 0, kFontHeight);
+        } else {
+            face = NULL;
+        }
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    unsigned char bits[4096];
+    for (unsigned code = 0; code < 255; ++code) {
+        unsigned ch = code >= 0x80 && code < 0xA0 ? kHighCodes[code - 0x80] : code;
+        glNewList(kListBase + code, GL_COMPILE);
+        /* A code the face lacks gets its missing-glyph box, as GDI draws it. */
+        FT_UInt glyph = face && (ch || code == 0) ? FT_Get_Char_Index(face, ch) : 0;
+        if (!face || FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+            glBitmap(0, 0, 0, 0, 0, 0, NULL);
+        } else {
+            FT_GlyphSlot slot = face->glyph;
+            FT_Bitmap* b = &slot->bitmap;
+            GLfloat xmove = (GLfloat)((slot->advance.x + 32) >> 6);
+            unsigned stride = (b->width + 7) / 8, pitch = (unsigned)abs(b->pitch);
+            if (b->width == 0 || b->rows == 0 || stride * b->rows > sizeof bits) {
+                glBitmap(0, 0, 0, 0, xmove, 0, NULL);
+            } else {
+                for (unsigned row = 0; row < b->rows; ++row) {
+                    memcpy(bits + (b->rows - 1 - row) * stride, b->buffer + row * pitch, stride);
+                }
+                glBitmap((GLsizei)b->width, (GLsizei)b->rows, (GLfloat)-slot->bitmap_left,
+                         (GLfloat)((int)b->rows - slot->bitmap_top), xmove, 0, bits);
+            }
+        }
+        glEndList();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (match) {
+        FcPatternDestroy(match);
+    }
+}
+
+/* Leaf corners along one axis of the default map, and the four quadrant colours. */
+static const int kCorners[17] = {0, 6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100};
+static const float kColours[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0.5f, 0, 0.5f, 1}};
+
+/* The map's leaves in its drawing order: four levels of quadrants, depth first. */
+static void DrawLeaves(int ix, int iz, int size) {
+    if (size == 1) {
+        const float* colour = kColours[(ix & 1) + 2 * (iz & 1)];
+        glPushMatrix();
+        glTranslatef((float)kCorners[ix], 0.0f, (float)kCorners[iz]);
+        glColor4f(colour[0], colour[1], colour[2], colour[3]);
+        for (int o = 0; o < objectCount; ++o) {
+            glPushMatrix();
+            const Corner* c = objects[o].corners;
+            for (int i = 0; i < objects[o].count; i += 3) {
+                glBegin(GL_TRIANGLES);
+                for (int k = i; k < i + 3; ++k) {
+                    glNormal3f(0.0f, 0.0f, 0.0f);
+                    glTexCoord2f(c[k].texCoord[0], c[k].texCoord[1]);
+                    glVertex3f(c[k].position[0], c[k].position[1], c[k].position[2]);
+                }
+                glEnd();
+            }
+            glPopMatrix();
+        }
+        float w = (float)(kCorners[ix + 1] - kCorners[ix]), h = (float)(kCorners[iz + 1] - kCorners[iz]);
+        glBegin(GL_QUADS);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(w, 0.0f, 0.0f);
+        glVertex3f(w, 0.0f, h);
+        glVertex3f(0.0f, 0.0f, h);
+        glEnd();
+        glPopMatrix();
+        return;
+    }
+    int half = size / 2;
+    DrawLeaves(ix, iz, half);
+    DrawLeaves(ix + half, iz, half);
+    DrawLeaves(ix, iz + half, half);
+    DrawLeaves(ix + half, iz + half, half);
+}
+
+static float currentColour[4] = {1, 1, 1, 1};
+
+static void SetColour(const float* colour) {
+    memcpy(currentColour, colour, sizeof currentColour);
+    glColor4f(colour[0], colour[1], colour[2], colour[3]);
+}
+
+/* One overlay line: `label` in red then `value` in green, or `value` alone in yellow when no label. */
+static void PrintLine(int line, const char* label, const char* value) {
+    static const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, yellow[4] = {1, 1, 0, 1};
+    int baseline = 20 + kFontHeight * line + kFontHeight;
+    glPushAttrib(GL_LIST_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(currentColour[0], currentColour[1], currentColour[2], currentColour[3]);
+    glRasterPos4i(20, baseline, 0, 1);
+    glListBase(kListBase);
+    const char* runs[2] = {label ? label : value, value};
+    const float* colours[2] = {label ? red : yellow, green};
+    glCallLists(0, GL_UNSIGNED_BYTE, "");
+    for (int r = 0; r < (label ? 2 : 1); ++r) {
+        SetColour(colours[r]);
+        GLfloat pos[4] = {0, 0, 0, 0};
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+        pos[1] = (GLfloat)baseline;
+        glRasterPos4fv(pos);
+        glCallLists((GLsizei)strlen(runs[r]), GL_UNSIGNED_BYTE, runs[r]);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+static double Seconds(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+int main(void) {
+    Display* dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+        fprintf(stderr, "bare_demo: no display\n");
+        return 1;
+    }
+    const int needs[] = {GLX_X_RENDERABLE,
+                         True,
+                         GLX_DRAWABLE_TYPE,
+                         GLX_WINDOW_BIT,
+                         GLX_RENDER_TYPE,
+                         GLX_RGBA_BIT,
+                         GLX_DOUBLEBUFFER,
+                         True,
+                         GLX_RED_SIZE,
+                         8,
+                         GLX_GREEN_SIZE,
+                         8,
+                         GLX_BLUE_SIZE,
+                         8,
+                         GLX_DEPTH_SIZE,
+                         24,
+                         None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), needs, &count);
+    GLXFBConfig config = NULL;
+    XVisualInfo* visual = NULL;
+    for (int i = 0; i < count && !config; ++i) {
+        int alpha = 0, stencil = 0, accum = 0;
+        glXGetFBConfigAttrib(dpy, configs[i], GLX_ALPHA_SIZE, &alpha);
+        glXGetFBConfigAttrib(dpy, configs[i], GLX_STENCIL_SIZE, &stencil);
+        glXGetFBConfigAttrib(dpy, configs[i], GLX_ACCUM_RED_SIZE, &accum);
+        visual = glXGetVisualFromFBConfig(dpy, configs[i]);
+        if (visual && visual->depth == 24 && alpha == 0 && stencil == 0 && accum == 0) {
+            config = configs[i];
+        } else if (visual) {
+            XFree(visual);
+            visual = NULL;
+        }
+    }
+    if (!config) {
+        fprintf(stderr, "bare_demo: no framebuffer configuration\n");
+        return 1;
+    }
+    Window root = RootWindow(dpy, visual->screen);
+    XSetWindowAttributes attributes = {0};
+    attributes.colormap = XCreateColormap(dpy, root, visual->visual, AllocNone);
+    attributes.event_mask = StructureNotifyMask;
+    Window window = XCreateWindow(dpy, root, 240, 212, kWidth, kHeight, 0, visual->depth, InputOutput,
+                                  visual->visual, CWColormap | CWEventMask, &attributes);
+    XStoreName(dpy, window, "bare");
+    XMapWindow(dpy, window);
+    GLXContext context = glXCreateNewContext(dpy, config, GLX_RGBA_TYPE, NULL, True);
+    if (!context || !glXMakeContextCurrent(dpy, window, window, context)) {
+        fprintf(stderr, "bare_demo: no context\n");
+        return 1;
+    }
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.4f);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    BuildFont();
+    LoadModel("model.obj");
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, (double)kWidth / kHeight, (double)0.1f, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    char counts[4][16], fps[32] = "0.00";
+    snprintf(counts[0], sizeof counts[0], "%d", objectCount);
+    snprintf(counts[1], sizeof counts[1], "%d", pointCount);
+    snprintf(counts[2], sizeof counts[2], "%d", faceCount);
+    snprintf(counts[3], sizeof counts[3], "%d", 256);
+    double second = Seconds();
+    int frames = 0;
+    for (;;) {
+        while (XPending(dpy)) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        gluLookAt(50.0, 70.0, 70.0, 50.0, 1.0, 50.0, 0.0, 1.0, 0.0);
+        glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+        glTranslatef(10.0f, 0.0f, 10.0f);
+        glTranslatef(-50.0f, 0.0f, -50.0f);
+        DrawLeaves(0, 0, 16);
+        PrintLine(0, NULL, "Brakmoor");
+        PrintLine(1, "FPS: ", fps);
+        PrintLine(2, NULL, "Model Info");
+        PrintLine(3, "Objects: ", counts[0]);
+        PrintLine(4, "Points: ", counts[1]);
+        PrintLine(5, "Faces: ", counts[2]);
+        PrintLine(6, "Rendered Copys: ", counts[3]);
+        glFlush();
+        glXSwapBuffers(dpy, window);
+        ++frames;
+        double now = Seconds();
+        if (now - second >= 1.0) {
+            snprintf(fps, sizeof fps, "%.2f", frames / (now - second));
+            second = now;
+            frames = 0;
+        }
+    }
+}

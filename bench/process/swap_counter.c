@@ -1,0 +1,81 @@
+/* Preloaded into a program under measurement: counts frames at glXSwapBuffers, so that the demo and the
+ * bare program are measured by the same hand with no code of either changed. It notes the time from exec
+ * (SWAP_COUNTER_START, CLOCK_MONOTONIC nanoseconds taken by the parent just before exec) to the first
+ * swap's return, then after SWAP_COUNTER_WARMUP swaps times SWAP_COUNTER_FRAMES more with the page faults
+ * they cost, writes one line of figures to SWAP_COUNTER_OUT and ends the process. Not a test. */
+#define _GNU_SOURCE
+#include <GL/glx.h>
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+static long long Now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static long Faults(void) {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+/* A "Name:   value kB" line of /proc/self/status, in kB; 0 when missing. */
+static long StatusKb(const char* name) {
+    FILE* f = fopen("/proc/self/status", "r");
+    char line[256];
+    long value = 0;
+    size_t length = strlen(name);
+    while (f && fgets(line, sizeof line, f)) {
+        if (strncmp(line, name, length) == 0 && line[length] == ':') {
+            value = atol(line + length + 1);
+        }
+    }
+    if (f) {
+        fclose(f);
+    }
+    return value;
+}
+
+static long long EnvNumber(const char* name, long long fallback) {
+    const char* text = getenv(name);
+    return text ? strtoll(text, NULL, 10) : fallback;
+}
+
+void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
+    static void (*next)(Display*, GLXDrawable);
+    static long swaps, warmup, frames, faultsAtStart;
+    static long long firstSwap, measureStart;
+    if (!next) {
+        next = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
+        warmup = EnvNumber("SWAP_COUNTER_WARMUP", 30);
+        frames = EnvNumber("SWAP_COUNTER_FRAMES", 300);
+    }
+    next(dpy, drawable);
+    long long now = Now();
+    ++swaps;
+    if (swaps == 1) {
+        firstSwap = now;
+    }
+    if (swaps == warmup) {
+        measureStart = now;
+        faultsAtStart = Faults();
+    }
+    if (swaps == warmup + frames) {
+        long faults = Faults() - faultsAtStart;
+        double seconds = (now - measureStart) / 1e9;
+        FILE* out = fopen(getenv("SWAP_COUNTER_OUT") ? getenv("SWAP_COUNTER_OUT") : "/dev/stderr", "w");
+        if (out) {
+            fprintf(out, "first_swap_ms=%.3f fps=%.3f faults_per_frame=%.2f rss_kb=%ld peak_rss_kb=%ld\n",
+                    (firstSwap - EnvNumber("SWAP_COUNTER_START", 0)) / 1e6, frames / seconds,
+                    (double)faults / frames, StatusKb("VmRSS"), StatusKb("VmHWM"));
+            fclose(out);
+        }
+        _exit(0);
+    }
+}
