@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace modeltest {
 
@@ -40,6 +41,31 @@ inline std::string Difference(const ObjModel& a, const ObjModel& b) {
     }
     return std::string();
 }
+
+// A file for the length of one load.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/pellucor-model-test-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) {
+            std::perror("mkstemp");
+            std::abort();
+        }
+        path = name;
+        FILE* file = fdopen(fd, "wb");
+        if (std::fwrite(content.data(), 1, content.size(), file) != content.size()) {
+            std::perror(name);
+            std::abort();
+        }
+        std::fclose(file);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    const char* Path() const { return path.c_str(); }
+
+  private:
+    std::string path;
+};
 
 // Reads the bytes through a real stdio stream over memory.
 inline void LoadThroughStream(ObjModel& model, const void* data, size_t size) {
