@@ -53,6 +53,13 @@ int64_t SignedIndex(bool negative, uint64_t magnitude) {
     return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
 }
 
+// One corner of a face line: "a", "a/b", "a//c" or "a/b/c". The normal index c is read and not used.
+struct CornerRef {
+    int64_t position = 0;
+    int64_t texCoord = 0;
+    bool hasTexCoord = false;
+};
+
 // The scans return how many values they stored; a parse only compares that with the full count.
 class StreamInput {
   public:
@@ -63,6 +70,9 @@ class StreamInput {
     bool DiscardLine() { return std::fgets(strLine, kLineRead, file) != nullptr; }
     int ScanPosition(float* p) { return std::fscanf(file, "%f %f %f", &p[0], &p[1], &p[2]); }
     int ScanTexCoord(float* t) { return std::fscanf(file, "%f %f", &t[0], &t[1]); }
+
+    // Only the replay has a shortcut for the common corner forms.
+    bool QuickCorner(CornerRef&) { return false; }
 
     bool Literal(int wanted) {
         int c = std::fgetc(file);
@@ -146,7 +156,7 @@ class Digits {
         }
         if (!hex && count <= 19) {
             float value;
-            if (FastDecimal(exponent - count + written, value)) {
+            if (FastDecimal(mantissa, exponent - count + written, value)) {
                 return negative ? -value : value;
             }
         }
@@ -158,13 +168,10 @@ class Digits {
         return std::strtof(canonical, nullptr);
     }
 
-  private:
-    int step() const { return hex ? 4 : 1; }
-
     // Few digits and a small power of ten: one correctly rounded double operation gives the number
     // exactly, and rounding that double to float agrees with strtof unless it lies halfway between two
     // floats.
-    bool FastDecimal(int64_t power, float& value) const {
+    static bool FastDecimal(uint64_t mantissa, int64_t power, float& value) {
         static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -179,6 +186,9 @@ class Digits {
         value = static_cast<float>(scaled);
         return true;
     }
+
+  private:
+    int step() const { return hex ? 4 : 1; }
 
     bool hex;
     int count = 0;
@@ -208,6 +218,10 @@ class TextInput {
     bool DiscardLine() {
         if (pos == end && !Refill()) {
             return false;
+        }
+        if (*pos == '\n') {
+            ++pos;
+            return true;
         }
         std::size_t left = kLineRead - 1;
         for (;;) {
@@ -239,6 +253,9 @@ class TextInput {
 
     bool ScanIndex(int64_t& value) {
         SkipSpace();
+        if (ShortIndex(value)) {
+            return true;
+        }
         int c = Next();
         bool negative = false;
         if (c == '-' || c == '+') {
@@ -255,6 +272,33 @@ class TextInput {
         }
         PushBack(c);
         value = SignedIndex(negative, magnitude);
+        return true;
+    }
+
+    // The common corners "a" and "a/b" after white space, each index as ShortIndex takes it and the
+    // corner ended by neither a digit nor '/': read in one go, as ReadCorner's general path would read
+    // them. False leaves everything to that path.
+    bool QuickCorner(CornerRef& corner) {
+        // Room for the white space looked at and two indices with their slash.
+        constexpr std::ptrdiff_t kRoom = 32;
+        if (end - pos < 2 * kRoom) {
+            return false;
+        }
+        const unsigned char* p = pos;
+        const unsigned char* limit = end - kRoom;
+        while (IsSpace(*p)) {
+            if (++p == limit) {
+                return false;
+            }
+        }
+        if (!ShortNumber(p, corner.position)) {
+            return false;
+        }
+        corner.hasTexCoord = *p == '/';
+        if (corner.hasTexCoord && (!ShortNumber(++p, corner.texCoord) || *p == '/')) {
+            return false;
+        }
+        pos = p;
         return true;
     }
 
@@ -286,6 +330,80 @@ class TextInput {
         }
     }
 
+    // The common index, [sign] and up to 12 digits, ended within the held input: read in one go, as
+    // ScanIndex's general path would read it. False leaves everything to that path.
+    bool ShortIndex(int64_t& value) {
+        // Room for a sign, 12 digits and the character after them.
+        if (end - pos < 14) {
+            return false;
+        }
+        const unsigned char* p = pos;
+        if (!ShortNumber(p, value)) {
+            return false;
+        }
+        pos = p;
+        return true;
+    }
+
+    // [sign] and 1 to 12 digits at `p`, not followed by another digit; moves `p` past them.
+    static bool ShortNumber(const unsigned char*& p, int64_t& value) {
+        const unsigned char* q = p;
+        const bool negative = *q == '-';
+        if (*q == '-' || *q == '+') {
+            ++q;
+        }
+        const unsigned char* digits = q;
+        int64_t magnitude = 0;
+        while (IsDigit(*q) && q - digits < 12) {
+            magnitude = magnitude * 10 + (*q++ - '0');
+        }
+        if (q == digits || IsDigit(*q)) {
+            return false;
+        }
+        p = q;
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+
+    // The common decimal, [sign] digits [. digits] with at most 19 digits and no exponent,
+    // ended within the held input: converted in one pass with the result the general path gives. False
+    // leaves everything to that path.
+    bool ShortDecimal(float& value) {
+        const unsigned char* p = pos;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') {
+            ++p;
+        }
+        uint64_t mantissa = 0;
+        int digits = 0;
+        int decimals = 0;
+        for (; p < end && IsDigit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            ++digits;
+        }
+        if (p < end && *p == '.') {
+            for (++p; p < end && IsDigit(*p); ++p) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+                ++decimals;
+            }
+            digits += decimals;
+        }
+        // No digit, more than fit in the mantissa, the end of the held input, an exponent or "0x"
+        // next: the general path decides.
+        if (digits == 0 || digits > 19 || p == end || Folded(*p) == 'e' || Folded(*p) == 'x') {
+            return false;
+        }
+        if (mantissa == 0) {
+            value = negative ? -0.0f : 0.0f;
+        } else if (!Digits::FastDecimal(mantissa, -decimals, value)) {
+            return false;
+        } else if (negative) {
+            value = -value;
+        }
+        pos = p;
+        return true;
+    }
+
     int ScanFloats(float* values, int count) {
         for (int k = 0; k < count; ++k) {
             if (!ScanFloat(values[k])) {
@@ -300,6 +418,9 @@ class TextInput {
     // only a prefix of it ("1e" is 1).
     bool ScanFloat(float& value) {
         SkipSpace();
+        if (ShortDecimal(value)) {
+            return true;
+        }
         int c = Next();
         if (c == EOF) {
             return false;
@@ -405,18 +526,15 @@ class TextInput {
     std::size_t capacity = 0;
 };
 
-// One corner of a face line: "a", "a/b", "a//c" or "a/b/c". The normal index c is read and not used.
-struct CornerRef {
-    int64_t position = 0;
-    int64_t texCoord = 0;
-    bool hasTexCoord = false;
-};
-
 bool FitsInt(int64_t index) {
     return index >= INT_MIN && index <= INT_MAX;
 }
 
 template <class Input> bool ReadCorner(Input& in, CornerRef& corner) {
+    if (in.QuickCorner(corner)) {
+        return true;
+    }
+    corner.hasTexCoord = false;
     int64_t normal = 0;
     if (!in.ScanIndex(corner.position)) {
         return false;
@@ -608,23 +726,28 @@ template <class Input> void ObjModel::ParseFaceLine(Input& in) {
     if (!complete) {
         return;
     }
-    Face newFace;
+    const Vertex* corners[3];
+    const Vertex* cornerTexCoords[3] = {};
     for (int k = 0; k < 3; ++k) {
-        const Vertex* position = Entry(refs[k].position, positions);
-        if (position == nullptr) {
+        corners[k] = Entry(refs[k].position, positions);
+        if (corners[k] == nullptr) {
             return;
         }
-        newFace.corners[k] = *position;
         if (refs[k].hasTexCoord) {
-            const Vertex* texCoord = Entry(refs[k].texCoord, texCoords);
-            if (texCoord == nullptr) {
+            cornerTexCoords[k] = Entry(refs[k].texCoord, texCoords);
+            if (cornerTexCoords[k] == nullptr) {
                 return;
             }
-            newFace.corners[k].texCoord[0] = texCoord->texCoord[0];
-            newFace.corners[k].texCoord[1] = texCoord->texCoord[1];
         }
     }
-    currentFaces.push_back(newFace);
+    Face& newFace = currentFaces.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+        newFace.corners[k] = *corners[k];
+        if (cornerTexCoords[k] != nullptr) {
+            newFace.corners[k].texCoord[0] = cornerTexCoords[k]->texCoord[0];
+            newFace.corners[k].texCoord[1] = cornerTexCoords[k]->texCoord[1];
+        }
+    }
 }
 
 void ObjModel::FinishObject() {
@@ -632,8 +755,10 @@ void ObjModel::FinishObject() {
     std::snprintf(newObject.name, sizeof newObject.name, "OBJECT_%d", static_cast<int>(objects.size()) + 1);
     objects.push_back(std::move(newObject));
     objects.back().faces = std::move(currentFaces);
-    // The position lists keep their storage for the next object of this load; ParseLines releases it.
+    // The next object's faces start with room for as many as this one had; the position lists keep
+    // their storage. ParseLines releases all three.
+    currentFaces.clear();
+    currentFaces.reserve(objects.back().faces.size());
     positions.clear();
     texCoords.clear();
-    currentFaces.clear();
 }
