@@ -369,6 +369,9 @@ class TextInput {
     // ended within the held input: converted in one pass with the result the general path gives. False
     // leaves everything to that path.
     bool ShortDecimal(float& value) {
+        if (pos == end) {
+            return false;
+        }
         const unsigned char* p = pos;
         bool negative = *p == '-';
         if (*p == '-' || *p == '+') {

@@ -434,6 +434,22 @@ TEST(ObjModelLoad, ReadingMemoryIsBoundedWhateverTheFileSize) {
     EXPECT_LT(grown, 64 * 1024) << "the peak grew by " << grown << " KB";
 }
 
+// Text in memory may end anywhere, also where a scan looks at the next character: every prefix of a
+// small model, each in a buffer of exactly its size, loads as the stdio reading loads it.
+TEST(ObjModelLoad, TextCutShortAnywhereInMemory) {
+    const std::string text = "v 1 2 3\nv -4.5 0x1p2 7e1\nvt 0.25 +.5\nv nan inf 9\nf 1/1 2//3 -1/1/1\n"
+                             "f 1 2 3 4\nvn 0 1 0\nv 1 1 1\nf +1 -1 1 ";
+    for (size_t size = 0; size <= text.size(); ++size) {
+        SCOPED_TRACE("the first " + std::to_string(size) + " bytes");
+        std::vector<char> exact(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size));
+        ObjModel model;
+        EXPECT_TRUE(model.LoadText(exact.data(), exact.size()));
+        ObjModel reference;
+        modeltest::LoadThroughStream(reference, exact.data(), exact.size());
+        EXPECT_EQ(modeltest::Difference(model, reference), "");
+    }
+}
+
 // The fuzz target's seed files, loaded both ways.
 TEST(ObjModelLoad, InMemoryReadingAgreesWithStdioOnTheSeedCorpus) {
     int files = 0;
