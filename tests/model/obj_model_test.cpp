@@ -301,6 +301,18 @@ TEST(ObjModelLoad, MalformedInputLoadsWithoutFault) {
              EXPECT_EQ(PositionOf(f.corners[0]), (std::vector<float>{INFINITY, -INFINITY, 0}));
              EXPECT_EQ(f.corners[1].position[0], INFINITY);
          }},
+        // Just above the halfway point between 1 and the next float, by a digit past the first 1000.
+        {"a long number rounds by all its digits",
+         "v 1.000000059604644775390625" + Repeat('0', 1000) + "1 0x1.000001" + Repeat('0', 40) +
+             "1p0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             const Vertex& v = m.objects[0].faces[0].corners[0];
+             EXPECT_EQ(v.position[0], std::nextafter(1.0f, 2.0f));
+             EXPECT_EQ(v.position[1], std::nextafter(1.0f, 2.0f));
+         }},
         {"NaN, infinities and hexadecimal numbers",
          "v nan -NaN inf\nv -infinity 0x1p3 0X.8\nv 0 0 0\nf 1 2 3\n",
          {1},
