@@ -6,8 +6,29 @@
 #include "text/text_renderer.h"
 #include "world/world.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 // The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
 #define COLOUR_CODE "\xff"
+
+namespace {
+
+const char* const kFontFile = "AFTED___.TTF";
+const char* const kModelFile = "model.obj";
+
+// Why a font file did not register: it cannot be opened, or it is no font the system takes.
+void ReportFontFile(const char* fileName) {
+    FILE* file = std::fopen(fileName, "rb");
+    const char* reason = file == nullptr ? std::strerror(errno) : "Not a font file that can be registered";
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+    std::fprintf(stderr, "%s: %s\n", fileName, reason);
+}
+
+} // namespace
 
 App::App() {}
 
@@ -27,7 +48,10 @@ void App::OnInit() {
 
     TextRenderer* text = TextRenderer::Instance();
     text->SetEngine(this);
-    text->AddFontFile("AFTED___.TTF");
+    // The demo runs on without either file, but says which one it went without and why.
+    if (!text->AddFontFile(kFontFile)) {
+        ReportFontFile(kFontFile);
+    }
     text->BuildFont("Arial", 16, true, false, false, false);
     text->SetColour('1', Colour(1.0f, 0.0f, 0.0f));
     text->SetColour('2', Colour(0.0f, 1.0f, 0.0f));
@@ -39,7 +63,9 @@ void App::OnInit() {
     camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
 
     Model& loadable = model;
-    loadable.Load("model.obj");
+    if (!loadable.Load(kModelFile)) {
+        std::fprintf(stderr, "%s: %s\n", kModelFile, model.LoadError());
+    }
 }
 
 void App::OnResize(int width, int height) {

@@ -1,21 +1,64 @@
 // Reading of the model file. The format is defined by a character-at-a-time reading with fgetc, fscanf
-// and fgets. Load reads the file whole and replays that reading over memory (TextInput), reproducing the
-// C library's scanning of "%f" and "%d" byte for byte; StreamInput makes the real stdio calls and is the
-// reference the replay is checked against. Both assume the "C" locale, which the program never changes.
+// and fgets. Load reads the file in chunks and replays that reading over them (TextInput), reproducing
+// the C library's scanning of "%f" byte for byte; StreamInput makes the real stdio calls and is the
+// reference the replay is checked against. Face indices are read a character at a time in both, so that
+// an index past int's range means the same with every C library. Both assume the "C" locale, which the
+// program never changes.
 #include "model/obj_model.h"
+
+#include "model/model_file.h"
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace {
 
 // One bounded discard reads at most 99 characters (fgets with size 100), stopping after a newline.
 constexpr int kLineRead = 100;
+// What Load holds of the file at a time.
+constexpr std::size_t kChunk = 256 * 1024;
+
+bool IsSpace(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(int c) {
+    return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+int HexValue(int c) {
+    return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+// Case-folds ASCII letters for comparison with a lower-case letter; EOF stays EOF.
+int Folded(int c) {
+    return c | 0x20;
+}
+
+// An index's magnitude stops growing here: anything this large is past int's range already.
+constexpr uint64_t kIndexCap = uint64_t{1} << 40;
+uint64_t AddIndexDigit(uint64_t magnitude, int c) {
+    return magnitude < kIndexCap ? magnitude * 10 + static_cast<uint64_t>(c - '0') : magnitude;
+}
+int64_t SignedIndex(bool negative, uint64_t magnitude) {
+    return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+}
+
+// One corner of a face line: "a", "a/b", "a//c" or "a/b/c". The normal index c is read and not used.
+struct CornerRef {
+    int64_t position = 0;
+    int64_t texCoord = 0;
+    bool hasTexCoord = false;
+};
 
 // The scans return how many values they stored; a parse only compares that with the full count.
 class StreamInput {
@@ -27,183 +70,177 @@ class StreamInput {
     bool DiscardLine() { return std::fgets(strLine, kLineRead, file) != nullptr; }
     int ScanPosition(float* p) { return std::fscanf(file, "%f %f %f", &p[0], &p[1], &p[2]); }
     int ScanTexCoord(float* t) { return std::fscanf(file, "%f %f", &t[0], &t[1]); }
-    int ScanIndices(int* i) { return std::fscanf(file, "%d %d %d", &i[0], &i[1], &i[2]); }
-    int ScanIndexPairs(int* i) {
-        return std::fscanf(file, "%d/%d %d/%d %d/%d", &i[0], &i[1], &i[2], &i[3], &i[4], &i[5]);
+
+    // Only the replay has a shortcut for the common corner forms.
+    bool QuickCorner(CornerRef&) { return false; }
+
+    bool Literal(int wanted) {
+        int c = std::fgetc(file);
+        if (c != wanted) {
+            Unget(c);
+            return false;
+        }
+        return true;
+    }
+
+    // White space (newlines too), an optional sign, decimal digits: what "%d" takes, without its
+    // library-specific value for numbers past int.
+    bool ScanIndex(int64_t& value) {
+        int c;
+        do {
+            c = std::fgetc(file);
+        } while (IsSpace(c));
+        bool negative = false;
+        if (c == '-' || c == '+') {
+            negative = c == '-';
+            c = std::fgetc(file);
+        }
+        if (!IsDigit(c)) {
+            Unget(c);
+            return false;
+        }
+        uint64_t magnitude = 0;
+        for (; IsDigit(c); c = std::fgetc(file)) {
+            magnitude = AddIndexDigit(magnitude, c);
+        }
+        Unget(c);
+        value = SignedIndex(negative, magnitude);
+        return true;
     }
 
   private:
+    void Unget(int c) {
+        if (c != EOF) {
+            std::ungetc(c, file);
+        }
+    }
+
     FILE* file;
     char strLine[256];
 };
 
-bool IsSpace(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHexDigit(int c) {
-    return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
-// Case-folds ASCII letters for comparison with a lower-case letter; EOF stays EOF.
-int Folded(int c) {
-    return c | 0x20;
-}
+// The significant digits of a number being scanned, as 0.ddd... times base^exponent: enough of them
+// to round any float correctly, and whether a non-zero digit was dropped after those.
+class Digits {
+  public:
+    static constexpr int kMaxDecimal = 800;
+    static constexpr int kMaxHex = 32;
 
-// strtof over the characters a scan took; false when no number starts there.
-bool ConvertWithLibrary(const unsigned char* first, const unsigned char* last, float& value) {
-    std::string text(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
-    char* stop = nullptr;
-    float converted = std::strtof(text.c_str(), &stop);
-    if (stop == text.c_str()) {
-        return false;
-    }
-    value = converted;
-    return true;
-}
+    explicit Digits(bool hex_) : hex(hex_) {}
 
-// The text is [sign] digits [. digits] [e [sign] digits], as the float scan collects it. Most numbers
-// in a model file have few digits and a small exponent: one correctly rounded double operation gives
-// them exactly, and rounding that double to float agrees with strtof unless it lies halfway between two
-// floats. Everything else goes to strtof.
-bool ConvertDecimal(const unsigned char* first, const unsigned char* last, float& value) {
-    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const unsigned char* p = first;
-    bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p++ == '-';
-    }
-    uint64_t mantissa = 0;
-    int significant = 0;
-    int64_t exponent = 0;
-    bool anyDigit = false;
-    bool fraction = false;
-    for (; p < last && (IsDigit(*p) || (*p == '.' && !fraction)); ++p) {
-        if (*p == '.') {
-            fraction = true;
-            continue;
-        }
-        anyDigit = true;
-        int digit = *p - '0';
-        if (mantissa != 0 || digit != 0) {
-            if (significant == 19) {
-                return ConvertWithLibrary(first, last, value);
+    void Add(int c, bool fraction) {
+        const int digit = hex ? HexValue(c) : c - '0';
+        if (count == 0 && digit == 0) {
+            if (fraction) {
+                exponent -= step();
             }
-            mantissa = mantissa * 10 + static_cast<uint64_t>(digit);
-            ++significant;
+            return;
         }
-        if (fraction) {
-            --exponent;
+        if (!fraction) {
+            exponent += step();
         }
-    }
-    if (!anyDigit) {
-        return false;
-    }
-    if (p < last) {
-        ++p;
-        bool exponentNegative = false;
-        if (p < last && (*p == '-' || *p == '+')) {
-            exponentNegative = *p++ == '-';
-        }
-        // An exponent without digits is not part of the number.
-        if (p < last && IsDigit(*p)) {
-            int64_t written = 0;
-            for (; p < last && IsDigit(*p); ++p) {
-                written = std::min<int64_t>(written * 10 + (*p - '0'), 100000);
+        if (count < (hex ? kMaxHex : kMaxDecimal)) {
+            text[count++] = static_cast<char>(c);
+            if (!hex && count <= 19) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(digit);
             }
-            exponent += exponentNegative ? -written : written;
+        } else if (digit != 0) {
+            sticky = true;
         }
     }
-    if (mantissa == 0) {
-        value = negative ? -0.0f : 0.0f;
+
+    // strtof's value for the number, with `written` the exponent the text gives after 'e' or 'p'.
+    float Value(bool negative, int64_t written) const {
+        if (count == 0) {
+            return negative ? -0.0f : 0.0f;
+        }
+        if (!hex && count <= 19) {
+            float value;
+            if (FastDecimal(mantissa, exponent - count + written, value)) {
+                return negative ? -value : value;
+            }
+        }
+        // Past a million the exponent makes every such number 0 or infinite.
+        const long long scale = std::clamp<int64_t>(exponent + written, -1000000, 1000000);
+        char canonical[kMaxDecimal + 32];
+        std::snprintf(canonical, sizeof canonical, "%s0%s.%.*s%s%c%lld", negative ? "-" : "", hex ? "x" : "",
+                      count, text, sticky ? "1" : "", hex ? 'p' : 'e', scale);
+        return std::strtof(canonical, nullptr);
+    }
+
+    // Few digits and a small power of ten: one correctly rounded double operation gives the number
+    // exactly, and rounding that double to float agrees with strtof unless it lies halfway between two
+    // floats.
+    static bool FastDecimal(uint64_t mantissa, int64_t power, float& value) {
+        static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (mantissa > (uint64_t{1} << 53) || power < -22 || power > 22) {
+            return false;
+        }
+        double scaled = static_cast<double>(mantissa);
+        scaled = power < 0 ? scaled / kPowers[-power] : scaled * kPowers[power];
+        if ((std::bit_cast<uint64_t>(scaled) & 0x1FFFFFFFu) == 0x10000000u) {
+            return false;
+        }
+        value = static_cast<float>(scaled);
         return true;
     }
-    if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
-        return ConvertWithLibrary(first, last, value);
-    }
-    double scaled = static_cast<double>(mantissa);
-    scaled = exponent < 0 ? scaled / kPowers[-exponent] : scaled * kPowers[exponent];
-    if ((std::bit_cast<uint64_t>(scaled) & 0x1FFFFFFFu) == 0x10000000u) {
-        return ConvertWithLibrary(first, last, value);
-    }
-    float rounded = static_cast<float>(scaled);
-    value = negative ? -rounded : rounded;
-    return true;
-}
 
-// The stream reading replayed over a buffer. Every scan takes exactly the characters glibc's scanf takes,
-// including those it consumes and does not push back when a number fails to match.
+  private:
+    int step() const { return hex ? 4 : 1; }
+
+    bool hex;
+    int count = 0;
+    bool sticky = false;
+    // Base 10, or base 2 for hexadecimal digits (four per digit).
+    int64_t exponent = 0;
+    uint64_t mantissa = 0;
+    char text[kMaxDecimal];
+};
+
+// The stream reading replayed over memory: over text already there, or over a file read a chunk at a
+// time. Every scan takes exactly the characters glibc's scanf takes, including those it consumes and does
+// not push back when a number fails to match.
 class TextInput {
   public:
     TextInput(const char* text, std::size_t size)
         : pos(reinterpret_cast<const unsigned char*>(text)), end(pos + size) {}
+    TextInput(ModelFile& file_, char* buffer_, std::size_t capacity_)
+        : pos(reinterpret_cast<const unsigned char*>(buffer_)), end(pos), file(&file_), buffer(buffer_),
+          capacity(capacity_) {}
 
-    // Once the buffer is used up every read finds nothing, so stopping here and stopping at the stream's
+    // Once the input is used up every read finds nothing, so stopping here and stopping at the stream's
     // later end-of-file indicator give the same model.
-    bool AtEnd() const { return pos == end; }
-    int Get() { return pos < end ? *pos++ : EOF; }
+    bool AtEnd() { return pos == end && !Refill(); }
+    int Get() { return Next(); }
 
     bool DiscardLine() {
-        if (pos == end) {
+        if (pos == end && !Refill()) {
             return false;
         }
-        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - pos), kLineRead - 1);
-        const void* newline = std::memchr(pos, '\n', n);
-        pos = newline != nullptr ? static_cast<const unsigned char*>(newline) + 1 : pos + n;
-        return true;
+        if (*pos == '\n') {
+            ++pos;
+            return true;
+        }
+        std::size_t left = kLineRead - 1;
+        for (;;) {
+            std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - pos), left);
+            const void* newline = std::memchr(pos, '\n', n);
+            if (newline != nullptr) {
+                pos = static_cast<const unsigned char*>(newline) + 1;
+                return true;
+            }
+            pos += n;
+            left -= n;
+            if (left == 0 || !Refill()) {
+                return true;
+            }
+        }
     }
 
     int ScanPosition(float* p) { return ScanFloats(p, 3); }
     int ScanTexCoord(float* t) { return ScanFloats(t, 2); }
-
-    int ScanIndices(int* i) {
-        for (int k = 0; k < 3; ++k) {
-            if (!ScanInt(i[k])) {
-                return k;
-            }
-        }
-        return 3;
-    }
-
-    // "%d/%d %d/%d %d/%d": the blanks add nothing to the white space each %d skips anyway.
-    int ScanIndexPairs(int* i) {
-        for (int k = 0; k < 6; ++k) {
-            if (k % 2 == 1 && !Literal('/')) {
-                return k;
-            }
-            if (!ScanInt(i[k])) {
-                return k;
-            }
-        }
-        return 6;
-    }
-
-  private:
-    int ScanFloats(float* values, int count) {
-        for (int k = 0; k < count; ++k) {
-            if (!ScanFloat(values[k])) {
-                return k;
-            }
-        }
-        return count;
-    }
-
-    void SkipSpace() {
-        while (pos < end && IsSpace(*pos)) {
-            ++pos;
-        }
-    }
-
-    int Next() { return pos < end ? *pos++ : EOF; }
-
-    // A read character that is not taken goes back, as scanf's one-character push-back does.
-    void PushBack(int c) {
-        if (c != EOF) {
-            --pos;
-        }
-    }
 
     bool Literal(int wanted) {
         int c = Next();
@@ -214,70 +251,212 @@ class TextInput {
         return true;
     }
 
-    // %d: an optional sign and decimal digits; the value is strtol's, saturated to 64 bits, then cut to
-    // int the way glibc stores it.
-    bool ScanInt(int& value) {
+    bool ScanIndex(int64_t& value) {
         SkipSpace();
+        if (ShortIndex(value)) {
+            return true;
+        }
+        int c = Next();
         bool negative = false;
-        if (pos < end && (*pos == '-' || *pos == '+')) {
-            negative = *pos++ == '-';
+        if (c == '-' || c == '+') {
+            negative = c == '-';
+            c = Next();
         }
-        const unsigned char* digits = pos;
-        constexpr uint64_t kSaturated = ~uint64_t{0};
-        uint64_t magnitude = 0;
-        while (pos < end && IsDigit(*pos)) {
-            uint64_t digit = static_cast<uint64_t>(*pos++ - '0');
-            // From 10^18 on, one more digit passes 2^63 and the value saturates.
-            magnitude = magnitude < 1000000000000000000u ? magnitude * 10 + digit : kSaturated;
-        }
-        if (pos == digits) {
+        if (!IsDigit(c)) {
+            PushBack(c);
             return false;
         }
-        constexpr uint64_t kLimit = uint64_t{1} << 63;
-        uint64_t bits;
-        if (negative) {
-            bits = magnitude >= kLimit ? kLimit : 0 - magnitude;
-        } else {
-            bits = magnitude >= kLimit ? kLimit - 1 : magnitude;
+        uint64_t magnitude = 0;
+        for (; IsDigit(c); c = Next()) {
+            magnitude = AddIndexDigit(magnitude, c);
         }
-        value = static_cast<int>(static_cast<uint32_t>(bits));
+        PushBack(c);
+        value = SignedIndex(negative, magnitude);
         return true;
     }
 
-    // %f as glibc reads it: sign, "nan", "inf"/"infinity", hexadecimal and decimal forms. Characters are
-    // taken while they can continue a number; strtof then converts what was taken and may use only a
-    // prefix of it ("1e" is 1).
-    bool ScanFloat(float& value) {
-        SkipSpace();
+    // The common corners "a" and "a/b" after white space, each index as ShortIndex takes it and the
+    // corner ended by neither a digit nor '/': read in one go, as ReadCorner's general path would read
+    // them. False leaves everything to that path.
+    bool QuickCorner(CornerRef& corner) {
+        // Room for the white space looked at and two indices with their slash.
+        constexpr std::ptrdiff_t kRoom = 32;
+        if (end - pos < 2 * kRoom) {
+            return false;
+        }
+        const unsigned char* p = pos;
+        const unsigned char* limit = end - kRoom;
+        while (IsSpace(*p)) {
+            if (++p == limit) {
+                return false;
+            }
+        }
+        if (!ShortNumber(p, corner.position)) {
+            return false;
+        }
+        corner.hasTexCoord = *p == '/';
+        if (corner.hasTexCoord && (!ShortNumber(++p, corner.texCoord) || *p == '/')) {
+            return false;
+        }
+        pos = p;
+        return true;
+    }
+
+  private:
+    // Only called with the held input used up.
+    bool Refill() {
+        if (file == nullptr) {
+            return false;
+        }
+        std::size_t got = file->Read(buffer, capacity);
+        pos = reinterpret_cast<const unsigned char*>(buffer);
+        end = pos + got;
+        return got > 0;
+    }
+
+    int Next() { return pos < end || Refill() ? *pos++ : EOF; }
+
+    // Undoes the Next that returned `c`, as scanf's one-character push-back does. That character is
+    // always still held: a refill happens only before a character is taken.
+    void PushBack(int c) {
+        if (c != EOF) {
+            --pos;
+        }
+    }
+
+    void SkipSpace() {
+        while ((pos < end || Refill()) && IsSpace(*pos)) {
+            ++pos;
+        }
+    }
+
+    // The common index, [sign] and up to 12 digits, ended within the held input: read in one go, as
+    // ScanIndex's general path would read it. False leaves everything to that path.
+    bool ShortIndex(int64_t& value) {
+        // Room for a sign, 12 digits and the character after them.
+        if (end - pos < 14) {
+            return false;
+        }
+        const unsigned char* p = pos;
+        if (!ShortNumber(p, value)) {
+            return false;
+        }
+        pos = p;
+        return true;
+    }
+
+    // [sign] and 1 to 12 digits at `p`, not followed by another digit; moves `p` past them.
+    static bool ShortNumber(const unsigned char*& p, int64_t& value) {
+        const unsigned char* q = p;
+        const bool negative = *q == '-';
+        if (*q == '-' || *q == '+') {
+            ++q;
+        }
+        const unsigned char* digits = q;
+        int64_t magnitude = 0;
+        while (IsDigit(*q) && q - digits < 12) {
+            magnitude = magnitude * 10 + (*q++ - '0');
+        }
+        if (q == digits || IsDigit(*q)) {
+            return false;
+        }
+        p = q;
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+
+    // The common decimal, [sign] digits [. digits] with at most 19 digits and no exponent,
+    // ended within the held input: converted in one pass with the result the general path gives. False
+    // leaves everything to that path.
+    bool ShortDecimal(float& value) {
         if (pos == end) {
             return false;
         }
-        const unsigned char* start = pos;
-        int c = *pos++;
-        bool gotSign = false;
+        const unsigned char* p = pos;
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') {
+            ++p;
+        }
+        uint64_t mantissa = 0;
+        int digits = 0;
+        int decimals = 0;
+        for (; p < end && IsDigit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            ++digits;
+        }
+        if (p < end && *p == '.') {
+            for (++p; p < end && IsDigit(*p); ++p) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+                ++decimals;
+            }
+            digits += decimals;
+        }
+        // No digit, more than fit in the mantissa, the end of the held input, an exponent or "0x"
+        // next: the general path decides.
+        if (digits == 0 || digits > 19 || p == end || Folded(*p) == 'e' || Folded(*p) == 'x') {
+            return false;
+        }
+        if (mantissa == 0) {
+            value = negative ? -0.0f : 0.0f;
+        } else if (!Digits::FastDecimal(mantissa, -decimals, value)) {
+            return false;
+        } else if (negative) {
+            value = -value;
+        }
+        pos = p;
+        return true;
+    }
+
+    int ScanFloats(float* values, int count) {
+        for (int k = 0; k < count; ++k) {
+            if (!ScanFloat(values[k])) {
+                return k;
+            }
+        }
+        return count;
+    }
+
+    // %f as glibc reads it: sign, "nan", "inf"/"infinity", hexadecimal and decimal forms. Characters are
+    // taken while they can continue a number, and the value is strtof's for what was taken, which may use
+    // only a prefix of it ("1e" is 1).
+    bool ScanFloat(float& value) {
+        SkipSpace();
+        if (ShortDecimal(value)) {
+            return true;
+        }
+        int c = Next();
+        if (c == EOF) {
+            return false;
+        }
+        bool negative = false;
         if (c == '-' || c == '+') {
-            gotSign = true;
-            if (pos == end) {
+            negative = c == '-';
+            c = Next();
+            if (c == EOF) {
                 return false;
             }
-            c = *pos++;
         }
         if (Folded(c) == 'n') {
-            return Word("an") && ConvertWithLibrary(start, pos, value);
+            if (!Word("an")) {
+                return false;
+            }
+            value = std::strtof(negative ? "-nan" : "nan", nullptr);
+            return true;
         }
         if (Folded(c) == 'i') {
             if (!Word("nf")) {
                 return false;
             }
-            if (pos < end) {
-                if (Folded(*pos) == 'i') {
-                    ++pos;
-                    if (!Word("nity")) {
-                        return false;
-                    }
+            c = Next();
+            if (Folded(c) == 'i') {
+                if (!Word("nity")) {
+                    return false;
                 }
+            } else {
+                PushBack(c);
             }
-            return ConvertWithLibrary(start, pos, value);
+            value = std::strtof(negative ? "-inf" : "inf", nullptr);
+            return true;
         }
 
         bool hex = false;
@@ -291,16 +470,26 @@ class TextInput {
                 gotDigit = true;
             }
         }
+        Digits digits(hex);
         const int exponentChar = hex ? 'p' : 'e';
         bool gotDot = false;
         bool gotExponent = false;
         bool afterExponentChar = false;
-        for (;;) {
+        bool exponentNegative = false;
+        bool exponentDigits = false;
+        int64_t written = 0;
+        for (;; c = Next()) {
             bool isExponentChar = false;
             if (IsDigit(c) || (hex && !gotExponent && IsHexDigit(c))) {
                 gotDigit = true;
+                if (gotExponent) {
+                    exponentDigits = true;
+                    written = std::min<int64_t>(written * 10 + (c - '0'), 100000);
+                } else {
+                    digits.Add(c, gotDot);
+                }
             } else if (afterExponentChar && (c == '-' || c == '+')) {
-                // The exponent's sign.
+                exponentNegative = c == '-';
             } else if (gotDigit && !gotExponent && Folded(c) == exponentChar) {
                 gotExponent = true;
                 gotDot = true;
@@ -312,23 +501,21 @@ class TextInput {
                 break;
             }
             afterExponentChar = isExponentChar;
-            if (pos == end) {
-                break;
-            }
-            c = *pos++;
         }
-        std::size_t taken = static_cast<std::size_t>(pos - start);
-        std::size_t prefix = gotSign ? 1 : 0;
-        if (taken == prefix || (hex && taken == prefix + 2)) {
+        // Nothing but a sign, "0x", or a decimal point without digits is no number.
+        if (!gotDigit && (!hex || !gotDot)) {
             return false;
         }
-        return hex ? ConvertWithLibrary(start, pos, value) : ConvertDecimal(start, pos, value);
+        // An exponent without digits is not part of the number.
+        const int64_t exponent = exponentDigits ? (exponentNegative ? -written : written) : 0;
+        value = digits.Value(negative, exponent);
+        return true;
     }
 
     // The rest of "nan" or "inf"/"infinity"; a mismatching character is consumed, not pushed back.
     bool Word(const char* rest) {
         for (; *rest != '\0'; ++rest) {
-            if (pos == end || Folded(*pos++) != *rest) {
+            if (Folded(Next()) != *rest) {
                 return false;
             }
         }
@@ -337,67 +524,141 @@ class TextInput {
 
     const unsigned char* pos;
     const unsigned char* end;
+    ModelFile* file = nullptr;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
 };
 
-template <class List> bool InList(int index, const List& list) {
-    return index >= 1 && static_cast<std::size_t>(index) <= list.size();
+bool FitsInt(int64_t index) {
+    return index >= INT_MIN && index <= INT_MAX;
 }
 
-// The whole file; the size is only a hint, since text mode may deliver fewer bytes.
-std::string ReadAll(FILE* file) {
-    std::size_t capacity = 1 << 16;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size > 0) {
-            capacity = static_cast<std::size_t>(size) + 1;
-        }
+template <class Input> bool ReadCorner(Input& in, CornerRef& corner) {
+    if (in.QuickCorner(corner)) {
+        return true;
     }
-    std::rewind(file);
-    std::string text(capacity, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        used += std::fread(&text[used], 1, text.size() - used, file);
-        if (used < text.size()) {
-            break;
-        }
-        text.resize(text.size() * 2);
+    corner.hasTexCoord = false;
+    int64_t normal = 0;
+    if (!in.ScanIndex(corner.position)) {
+        return false;
     }
-    text.resize(used);
-    return text;
+    if (!in.Literal('/')) {
+        return true;
+    }
+    if (in.Literal('/')) {
+        return in.ScanIndex(normal) && FitsInt(normal);
+    }
+    if (!in.ScanIndex(corner.texCoord)) {
+        return false;
+    }
+    corner.hasTexCoord = true;
+    return !in.Literal('/') || (in.ScanIndex(normal) && FitsInt(normal));
+}
+
+// 1 … n name the entries of a list, −1 … −n count back from its latest entry; anything else, and any
+// number past int, names none.
+template <class List> const Vertex* Entry(int64_t index, const List& list) {
+    if (!FitsInt(index)) {
+        return nullptr;
+    }
+    const int64_t size = static_cast<int64_t>(list.size());
+    if (index >= 1 && index <= size) {
+        return &list[static_cast<std::size_t>(index - 1)];
+    }
+    if (index < 0 && -index <= size) {
+        return &list[static_cast<std::size_t>(size + index)];
+    }
+    return nullptr;
+}
+
+// The counters saturate: the overlay prints them as int.
+void CountLine(int& counter) {
+    if (counter < INT_MAX) {
+        ++counter;
+    }
 }
 
 } // namespace
 
-ObjModel::ObjModel() : hasTexCoords(false) {}
+ObjModel::ObjModel() : hasTexCoords(false), loadError() {}
 
 ObjModel::~ObjModel() {}
 
+void ObjModel::SetLoadError(const char* reason) {
+    std::snprintf(loadError, sizeof loadError, "%s", reason);
+}
+
 bool ObjModel::Load(const char* fileName) {
+    const int pointsBefore = pointCount;
+    const int facesBefore = faceCount;
     Model::Load(fileName);
     if (fileName == nullptr) {
+        SetLoadError(std::strerror(EINVAL));
         return false;
     }
-    FILE* file = std::fopen(fileName, "r");
-    if (file == nullptr) {
+    ModelFile file;
+    if (!file.Open(fileName)) {
+        SetLoadError(file.Error());
         return false;
     }
-    std::string text = ReadAll(file);
-    std::fclose(file);
-    TextInput in(text.data(), text.size());
-    ParseLines(in);
+    // Not zero-filled: the reads fill it.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    bool loaded = false;
+    if (buffer) {
+        TextInput in(file, buffer.get(), kChunk);
+        loaded = ParseGuarded(in);
+    }
+    if (!loaded) {
+        pointCount = pointsBefore;
+        faceCount = facesBefore;
+        SetLoadError(std::strerror(ENOMEM));
+        return false;
+    }
+    SetLoadError("");
     return true;
 }
 
-void ObjModel::LoadText(const char* text, std::size_t size) {
+bool ObjModel::LoadText(const char* text, std::size_t size) {
+    const int pointsBefore = pointCount;
+    const int facesBefore = faceCount;
     Model::Load(nullptr);
     TextInput in(text, size);
-    ParseLines(in);
+    if (!ParseGuarded(in)) {
+        pointCount = pointsBefore;
+        faceCount = facesBefore;
+        return false;
+    }
+    return true;
 }
 
-void ObjModel::LoadStream(FILE* file) {
+bool ObjModel::LoadStream(FILE* file) {
+    const int pointsBefore = pointCount;
+    const int facesBefore = faceCount;
     Model::Load(nullptr);
     StreamInput in(file);
-    ParseLines(in);
+    if (!ParseGuarded(in)) {
+        pointCount = pointsBefore;
+        faceCount = facesBefore;
+        return false;
+    }
+    return true;
+}
+
+// Out of memory, the objects this parse added go again, so the model is as it was before the load;
+// the caller puts the counters back.
+template <class Input> bool ObjModel::ParseGuarded(Input& in) {
+    const std::size_t objectsBefore = objects.size();
+    const bool texCoordsBefore = hasTexCoords;
+    try {
+        ParseLines(in);
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(objectsBefore), objects.end());
+    ReleaseWorkLists();
+    hasTexCoords = texCoordsBefore;
+    return false;
 }
 
 template <class Input> void ObjModel::ParseLines(Input& in) {
@@ -421,6 +682,10 @@ template <class Input> void ObjModel::ParseLines(Input& in) {
         }
     }
     FinishObject();
+    ReleaseWorkLists();
+}
+
+void ObjModel::ReleaseWorkLists() {
     std::vector<Vertex>().swap(positions);
     std::vector<Vertex>().swap(texCoords);
     std::vector<Face>().swap(currentFaces);
@@ -436,7 +701,7 @@ template <class Input> void ObjModel::ParseVertexLine(Input& in) {
         in.ScanPosition(position.position);
         in.DiscardLine();
         positions.push_back(position);
-        ++pointCount;
+        CountLine(pointCount);
     } else if (c == 't') {
         in.ScanTexCoord(texCoord.texCoord);
         in.DiscardLine();
@@ -447,45 +712,56 @@ template <class Input> void ObjModel::ParseVertexLine(Input& in) {
     }
 }
 
-// A face line counts in faceCount whatever it holds, but its triangle is kept only when the scan read
-// every index its form asks for and each names an entry of the current object's lists.
+// Each corner is read in its own form. A face line counts in faceCount whatever it holds, but its
+// triangle is kept only when all three corners were read and each index names an entry of the current
+// object's lists. A corner without a texture index takes (0, 0), which its position entry holds.
 template <class Input> void ObjModel::ParseFaceLine(Input& in) {
-    int indices[6] = {};
-    const bool paired = hasTexCoords;
-    const int wanted = paired ? 6 : 3;
-    const int read = paired ? in.ScanIndexPairs(indices) : in.ScanIndices(indices);
+    CornerRef refs[3];
+    bool complete = true;
+    for (CornerRef& ref : refs) {
+        if (!ReadCorner(in, ref)) {
+            complete = false;
+            break;
+        }
+    }
     in.DiscardLine();
-    ++faceCount;
-    if (read != wanted) {
+    CountLine(faceCount);
+    if (!complete) {
         return;
     }
-    Face newFace;
+    const Vertex* corners[3];
+    const Vertex* cornerTexCoords[3] = {};
     for (int k = 0; k < 3; ++k) {
-        int vertexIndex = paired ? indices[2 * k] : indices[k];
-        if (!InList(vertexIndex, positions)) {
+        corners[k] = Entry(refs[k].position, positions);
+        if (corners[k] == nullptr) {
             return;
         }
-        newFace.corners[k] = positions[static_cast<std::size_t>(vertexIndex) - 1];
-        if (paired) {
-            int coordIndex = indices[2 * k + 1];
-            if (!InList(coordIndex, texCoords)) {
+        if (refs[k].hasTexCoord) {
+            cornerTexCoords[k] = Entry(refs[k].texCoord, texCoords);
+            if (cornerTexCoords[k] == nullptr) {
                 return;
             }
-            const Vertex& source = texCoords[static_cast<std::size_t>(coordIndex) - 1];
-            newFace.corners[k].texCoord[0] = source.texCoord[0];
-            newFace.corners[k].texCoord[1] = source.texCoord[1];
         }
     }
-    currentFaces.push_back(newFace);
+    Face& newFace = currentFaces.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+        newFace.corners[k] = *corners[k];
+        if (cornerTexCoords[k] != nullptr) {
+            newFace.corners[k].texCoord[0] = cornerTexCoords[k]->texCoord[0];
+            newFace.corners[k].texCoord[1] = cornerTexCoords[k]->texCoord[1];
+        }
+    }
 }
 
 void ObjModel::FinishObject() {
     ModelObject newObject;
     std::snprintf(newObject.name, sizeof newObject.name, "OBJECT_%d", static_cast<int>(objects.size()) + 1);
-    newObject.faces = currentFaces;
     objects.push_back(std::move(newObject));
-    // The work lists keep their storage for the next object of this load; ParseLines releases it.
+    objects.back().faces = std::move(currentFaces);
+    // The next object's faces start with room for as many as this one had; the position lists keep
+    // their storage. ParseLines releases all three.
+    currentFaces.clear();
+    currentFaces.reserve(objects.back().faces.size());
     positions.clear();
     texCoords.clear();
-    currentFaces.clear();
 }

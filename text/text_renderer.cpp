@@ -29,9 +29,10 @@ void TextRenderer::SetEngine(Engine* engine_) {
     engine = engine_;
 }
 
-void TextRenderer::AddFontFile(std::string fileName) {
-    AddFontResourceA(fileName.c_str());
+bool TextRenderer::AddFontFile(std::string fileName) {
+    const bool registered = AddFontResourceA(fileName.c_str()) != 0;
     fontFiles.push_back(std::move(fileName));
+    return registered;
 }
 
 void TextRenderer::RemoveFontFiles() {

@@ -16,7 +16,8 @@ class TextRenderer : public Singleton<TextRenderer> {
     ~TextRenderer() override = default;
 
     void SetEngine(Engine* engine_);
-    void AddFontFile(std::string fileName);
+    // False when the file could not be registered; it is listed either way.
+    bool AddFontFile(std::string fileName);
     void RemoveFontFiles();
     void BuildFont(std::string faceName, int height, bool bold, bool italic, bool underline, bool strikeOut);
     void SetColour(unsigned char key, const Colour& colour);

@@ -1,7 +1,8 @@
 // Writes the demo's default model, assets/model.obj: a low-poly lighthouse on a rock platform with a
 // keeper's cottage, inside x and z in [0, 6] with y up. Each part is one object of the file: its v and vt
-// lines, then its f lines in the v/vt form with indices counted from 1 within the part.
-// Usage: make_model [output file]   (standard output without one)
+// lines, then its f lines in the v/vt form with indices counted from 1 within the part. With --exporter
+// it writes the same triangles as modelling tools export them: a vn line per triangle and v/vt/vn faces.
+// Usage: make_model [--exporter] [output file]   (standard output without one)
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -252,10 +253,14 @@ std::string Number(double value) {
     return s;
 }
 
-void Write(FILE* out, const std::vector<Part>& parts) {
-    std::fprintf(out, "# Lighthouse on a rock with a keeper's cottage, written by tools/make_model.\n");
+void Write(FILE* out, const std::vector<Part>& parts, bool exporter) {
+    std::fprintf(out, "# Lighthouse on a rock with a keeper's cottage, written by tools/make_model%s.\n",
+                 exporter ? " --exporter" : "");
     std::fprintf(
-        out, "# One object per part: its v and vt lines, then its faces, indices counted within the part.\n");
+        out, "%s\n",
+        exporter
+            ? "# One object per part: v, vt and vn lines (a normal per face), then its faces."
+            : "# One object per part: its v and vt lines, then its faces, indices counted within the part.");
     for (const Part& part : parts) {
         std::fprintf(out, "o %s\n", part.name.c_str());
         for (const Point& p : part.positions) {
@@ -264,10 +269,28 @@ void Write(FILE* out, const std::vector<Part>& parts) {
         for (const auto& [u, v] : part.texCoords) {
             std::fprintf(out, "vt %s %s\n", Number(u).c_str(), Number(v).c_str());
         }
+        if (exporter) {
+            for (size_t i = 0; i < part.corners.size(); i += 3) {
+                const Corner* c = &part.corners[i];
+                Point n = Cross(part.positions[c[1].position] - part.positions[c[0].position],
+                                part.positions[c[2].position] - part.positions[c[0].position]);
+                double length = std::sqrt(Dot(n, n));
+                std::fprintf(out, "vn %s %s %s\n", Number(n.x / length).c_str(), Number(n.y / length).c_str(),
+                             Number(n.z / length).c_str());
+            }
+            std::fprintf(out, "s off\n");
+        }
         for (size_t i = 0; i < part.corners.size(); i += 3) {
             const Corner* c = &part.corners[i];
-            std::fprintf(out, "f %d/%d %d/%d %d/%d\n", c[0].position + 1, c[0].texCoord + 1,
-                         c[1].position + 1, c[1].texCoord + 1, c[2].position + 1, c[2].texCoord + 1);
+            if (exporter) {
+                const int n = static_cast<int>(i / 3) + 1;
+                std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", c[0].position + 1, c[0].texCoord + 1, n,
+                             c[1].position + 1, c[1].texCoord + 1, n, c[2].position + 1, c[2].texCoord + 1,
+                             n);
+            } else {
+                std::fprintf(out, "f %d/%d %d/%d %d/%d\n", c[0].position + 1, c[0].texCoord + 1,
+                             c[1].position + 1, c[1].texCoord + 1, c[2].position + 1, c[2].texCoord + 1);
+            }
         }
     }
 }
@@ -275,16 +298,19 @@ void Write(FILE* out, const std::vector<Part>& parts) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: make_model [output file]\n");
+    const bool exporter = argc > 1 && std::string(argv[1]) == "--exporter";
+    const int files = argc - 1 - (exporter ? 1 : 0);
+    if (files > 1) {
+        std::fprintf(stderr, "usage: make_model [--exporter] [output file]\n");
         return 2;
     }
-    FILE* out = argc == 2 ? std::fopen(argv[1], "w") : stdout;
+    const char* name = files == 1 ? argv[argc - 1] : nullptr;
+    FILE* out = name != nullptr ? std::fopen(name, "w") : stdout;
     if (out == nullptr) {
-        std::perror(argv[1]);
+        std::perror(name);
         return 1;
     }
-    Write(out, {Platform(), Tower(), Gallery(), Railing(), Lantern(), Roof(), Cottage()});
+    Write(out, {Platform(), Tower(), Gallery(), Railing(), Lantern(), Roof(), Cottage()}, exporter);
     bool ok = std::ferror(out) == 0;
     if (out != stdout) {
         ok = std::fclose(out) == 0 && ok;

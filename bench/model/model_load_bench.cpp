@@ -1,8 +1,10 @@
-// Load time of ObjModel against tinyobjloader on one generated model file (per-object indices), and how
-// ObjModel's load time grows with the file from 1 MB to 100 MB. The files live in /tmp for the run only.
+// Load time of ObjModel against tinyobjloader and against a hand-written fast loader with the same
+// records (baseline_loader.cpp) on one generated model file (per-object indices), and how ObjModel's
+// load time grows with the file from 1 MB to 100 MB. The files live in /tmp for the run only.
 // Every load gets fresh memory from the kernel, whose page faults cost more per MB for the large files;
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 keeps
 // freed memory in the process and leaves the loaders' own work.
+#include "bench/model/baseline_loader.h"
 #include "model/obj_model.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -105,6 +108,38 @@ void ObjModelLoadStream(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * file.size);
 }
 
+void BaselineLoadBench(benchmark::State& state) {
+    const ModelFile& file = FileOf(state.range(0));
+    for (auto _ : state) {
+        std::vector<ModelObject> objects;
+        if (!BaselineLoad(file.path.c_str(), objects)) {
+            state.SkipWithError("the file cannot be read");
+            break;
+        }
+        benchmark::DoNotOptimize(objects.data());
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+
+// The baseline counts only if it makes what ObjModel makes, record for record.
+bool SameRecords(const ModelFile& file) {
+    ObjModel model;
+    std::vector<ModelObject> objects;
+    if (!model.Load(file.path.c_str()) || !BaselineLoad(file.path.c_str(), objects) ||
+        objects.size() != model.objects.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const std::vector<Face>& a = objects[i].faces;
+        const std::vector<Face>& b = model.objects[i].faces;
+        if (a.size() != b.size() || std::strcmp(objects[i].name, model.objects[i].name) != 0 ||
+            (!a.empty() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Face)) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TinyObjLoad(benchmark::State& state) {
     const ModelFile& file = FileOf(state.range(0));
     for (auto _ : state) {
@@ -124,6 +159,11 @@ void TinyObjLoad(benchmark::State& state) {
 
 BENCHMARK(TinyObjLoad)
     ->Name("tinyobj::LoadObj")
+    ->Arg(kLargeMegabytes)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BaselineLoadBench)
+    ->Name("BaselineLoad")
     ->Arg(kLargeMegabytes)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -168,6 +208,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         double ours = time("ObjModel::Load" + large);
         double tiny = time("tinyobj::LoadObj" + large);
         double stream = time("ObjModel::LoadStream" + large);
+        double baseline = time("BaselineLoad" + large);
         double megabytes =
             static_cast<double>(files.count(kLargeMegabytes) ? files[kLargeMegabytes].size : 0) /
             static_cast<double>(kMegabyte);
@@ -176,6 +217,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 "\n%.1f MB file: ObjModel::Load %.0f ms (%.1f MB/s), tinyobj::LoadObj %.0f ms (%.1f MB/s)\n",
                 megabytes, ours * 1e3, megabytes / ours, tiny * 1e3, megabytes / tiny);
             std::printf("throughput ratio ObjModel::Load / tinyobj::LoadObj: %.2f x\n", tiny / ours);
+            if (baseline > 0) {
+                std::printf(
+                    "throughput ratio ObjModel::Load / BaselineLoad (hand-written, same records): %.2f x\n",
+                    baseline / ours);
+            }
             if (stream > 0) {
                 std::printf("throughput ratio ObjModel::LoadStream / tinyobj::LoadObj: %.2f x\n",
                             tiny / stream);
@@ -201,6 +247,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int64_t megabytes : kGrowthMegabytes) {
         FileOf(megabytes);
+    }
+    if (!SameRecords(FileOf(kLargeMegabytes))) {
+        std::fprintf(stderr, "BaselineLoad and ObjModel::Load give different records\n");
+        return 1;
     }
     RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
                                                   : benchmark::ConsoleReporter::OO_Tabular);

@@ -7,10 +7,12 @@
 #include "tests/demo/demo_view.h"
 
 #include <X11/keysym.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,15 @@ namespace {
 using demo::Picture;
 using std::chrono::milliseconds;
 
+// What the working directory holds as model.obj.
+enum class ModelFile { Default, None, ExporterStyle, Directory, Fifo };
+
 struct Case {
     const char* name;
-    bool withModel;
+    ModelFile model;
     bool withFont;
+    // What the program must say on stderr about the files it went without.
+    std::vector<std::string> complaints;
 };
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
@@ -108,14 +115,23 @@ class DemoRunTest : public testing::TestWithParam<Case> {
         ASSERT_TRUE(reference->ok());
         ASSERT_TRUE(modelFound) << "the working directory holds no model.obj";
         ASSERT_GT(defaultModel->GetFaceCount(), 0) << "the default model has triangles";
-        if (GetParam().withModel) {
+        const ModelFile model = GetParam().model;
+        if (model == ModelFile::Default || model == ModelFile::ExporterStyle) {
             scene = demo::BareModel::From(*defaultModel);
             lines = demo::OverlayLines(defaultModel->GetObjectCount(), defaultModel->GetPointCount(),
                                        defaultModel->GetFaceCount(), 256);
         } else {
             lines = demo::OverlayLines(0, 0, 0, 256);
         }
-        ASSERT_TRUE(demo::StartDemo(program, directory, GetParam().withModel, GetParam().withFont));
+        const std::string modelPath = directory.path() + "/model.obj";
+        if (model == ModelFile::ExporterStyle) {
+            ASSERT_TRUE(directory.Copy(PELLUCOR_EXPORTER_MODEL, "model.obj"));
+        } else if (model == ModelFile::Directory) {
+            ASSERT_EQ(mkdir(modelPath.c_str(), 0700), 0);
+        } else if (model == ModelFile::Fifo) {
+            ASSERT_EQ(mkfifo(modelPath.c_str(), 0600), 0);
+        }
+        ASSERT_TRUE(demo::StartDemo(program, directory, model == ModelFile::Default, GetParam().withFont));
     }
 
     // Waits until the client area equals `want` outside the FPS value; on failure keeps both pictures.
@@ -155,6 +171,15 @@ TEST_P(DemoRunTest, ShowsTheSceneAndTheOverlayWithItsNumbers) {
 
     ExpectPicture(reference->Render(&scene, {}, lines), "scene");
     ASSERT_FALSE(shot.empty());
+
+    std::vector<std::string> complaints;
+    std::istringstream err(program.Stderr());
+    for (std::string line; std::getline(err, line);) {
+        if (line.rfind("model.obj:", 0) == 0 || line.rfind("AFTED___.TTF:", 0) == 0) {
+            complaints.push_back(line);
+        }
+    }
+    EXPECT_EQ(complaints, GetParam().complaints);
 
     // The regions' colours where the projection puts them: one point of each leaf that shows, inside
     // the leaf and clear of the overlay and of the model copies.
@@ -282,11 +307,16 @@ TEST_P(DemoRunTest, ShowsTheSceneAndTheOverlayWithItsNumbers) {
     EXPECT_GT(green, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkingDirectories, DemoRunTest,
-                         testing::Values(Case{"DefaultFiles", true, true}, Case{"WithoutModel", false, true},
-                                         Case{"WithoutFontFile", true, false}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WorkingDirectories, DemoRunTest,
+    testing::Values(
+        Case{"DefaultFiles", ModelFile::Default, true, {}},
+        Case{"WithoutModel", ModelFile::None, true, {"model.obj: No such file or directory"}},
+        Case{"WithoutFontFile", ModelFile::Default, false, {"AFTED___.TTF: No such file or directory"}},
+        // The lighthouse with v/vt/vn faces draws as the default one.
+        Case{"ExporterStyleModel", ModelFile::ExporterStyle, true, {}},
+        Case{"ModelIsADirectory", ModelFile::Directory, true, {"model.obj: Is a directory"}},
+        Case{"ModelIsAFifo", ModelFile::Fifo, true, {"model.obj: Not a regular file"}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

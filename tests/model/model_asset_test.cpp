@@ -91,6 +91,33 @@ TEST(ModelAsset, LoadsWholeAndFitsItsCell) {
     EXPECT_EQ(modeltest::Difference(model, reference), "");
 }
 
+// The lighthouse as modelling tools export it (v/vt/vn faces, a vn list) loads to exactly the
+// triangles of the committed file, through Load and through the stdio reading.
+TEST(ModelAsset, ExporterStyleCopyLoadsToTheSameTriangles) {
+    char path[] = "/tmp/pellucor-exporter-model-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::fclose(fdopen(fd, "w"));
+    std::string command = std::string(PELLUCOR_MAKE_MODEL) + " --exporter " + path;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("\nvn "), std::string::npos);
+    EXPECT_NE(text.find("\nf 1/1/1 "), std::string::npos);
+    ObjModel exported;
+    EXPECT_TRUE(exported.Load(path));
+    FILE* stream = std::fopen(path, "r");
+    ASSERT_NE(stream, nullptr);
+    ObjModel exportedThroughStdio;
+    exportedThroughStdio.LoadStream(stream);
+    std::fclose(stream);
+    std::remove(path);
+    ObjModel committed;
+    ASSERT_TRUE(committed.Load(PELLUCOR_ASSET_MODEL));
+    EXPECT_EQ(exported.GetFaceCount(), 242);
+    EXPECT_EQ(modeltest::Difference(exported, committed), "");
+    EXPECT_EQ(modeltest::Difference(exportedThroughStdio, committed), "");
+}
+
 // Drawn flat white from the side (x to the right, y up) over black: the lit pixels span the model's
 // extent, and the tower is narrower than its gallery, which is narrower than the rock it stands on.
 TEST(ModelAsset, RendersItsSilhouetteInARealContext) {

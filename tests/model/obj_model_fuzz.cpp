@@ -1,22 +1,62 @@
 // Fuzz target: any bytes, loaded twice into one model (so the second load starts from what the first
-// left), must load without a fault and give the same model through memory as through a stdio stream.
+// left), must load without a fault and give the same model three ways: from a file through Load (the
+// chunked reading and the parse together), from memory, and through a stdio stream.
 #include "model_compare.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// One file for the whole run, rewritten with each input and removed at exit.
+const char* InputFile() {
+    static std::string path;
+    if (path.empty()) {
+        char name[] = "/tmp/pellucor-fuzz-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) {
+            std::perror("mkstemp");
+            std::abort();
+        }
+        close(fd);
+        path = name;
+        std::atexit([] { std::remove(path.c_str()); });
+    }
+    return path.c_str();
+}
+
+void Check(const ObjModel& a, const ObjModel& b, const char* what) {
+    std::string difference = modeltest::Difference(a, b);
+    if (!difference.empty()) {
+        std::fprintf(stderr, "%s differ: %s\n", what, difference.c_str());
+        std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const char* path = InputFile();
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+        std::perror(path);
+        std::abort();
+    }
+    ObjModel loaded;
     ObjModel text;
     ObjModel stream;
     for (int pass = 0; pass < 2; ++pass) {
+        if (!loaded.Load(path)) {
+            std::fprintf(stderr, "Load failed: %s\n", loaded.LoadError());
+            std::abort();
+        }
         text.LoadText(reinterpret_cast<const char*>(data), size);
         modeltest::LoadThroughStream(stream, data, size);
     }
-    std::string difference = modeltest::Difference(text, stream);
-    if (!difference.empty()) {
-        std::fprintf(stderr, "memory and stream readings differ: %s\n", difference.c_str());
-        std::abort();
-    }
+    Check(text, stream, "memory and stream readings");
+    Check(loaded, stream, "file and stream readings");
     return 0;
 }

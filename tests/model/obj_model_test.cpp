@@ -1,13 +1,21 @@
 // ObjModel against small model files: the reading rules, the outcomes chosen for what the format leaves
 // open, malformed input, and Load's in-memory reading against the plain stdio reading (every load here
 // is made both ways and the two models must match).
+#include "check/load_cases.h"
 #include "model_compare.h"
 
 #include "model/obj_model.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,24 +27,7 @@
 
 namespace {
 
-// A file for the length of one load.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& content) {
-        char name[] = "/tmp/pellucor-model-test-XXXXXX";
-        int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        path = name;
-        FILE* file = fdopen(fd, "wb");
-        EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
-        std::fclose(file);
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    const char* Path() const { return path.c_str(); }
-
-  private:
-    std::string path;
-};
+using modeltest::TempFile;
 
 // Load from a file into `model`, and the stdio reading of the same file into `reference`.
 void LoadBoth(ObjModel& model, ObjModel& reference, const std::string& text) {
@@ -195,17 +186,17 @@ TEST(ObjModelLoad, CornersAreCopiesOfTheNamedEntries) {
     }
 }
 
-TEST(ObjModelLoad, LoadingTwiceAppendsNumbersOnAndKeepsTheTextureForm) {
+TEST(ObjModelLoad, LoadingTwiceAppendsNumbersOnAndKeepsTheTextureFlag) {
     ObjModel model;
     ObjModel reference;
     LoadBoth(model, reference,
              kTriangle + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n" + kTriangle + "vt 0 0\nf 1/1 2/1 3/1\n");
     EXPECT_EQ(model.GetPointCount(), 6);
     EXPECT_EQ(model.GetFaceCount(), 2);
-    // The second file has no texture coordinates, yet the pair form stays expected: its
-    // three-index face is skipped.
+    // The second file has no texture coordinates; the flag stays set, and its three-index face is
+    // read all the same.
     LoadBoth(model, reference, kTriangle + "v 0 0 1\nf 1 2 3\n");
-    EXPECT_EQ(FacesPerObject(model), (std::vector<size_t>{1, 1, 0}));
+    EXPECT_EQ(FacesPerObject(model), (std::vector<size_t>{1, 1, 1}));
     EXPECT_STREQ(model.objects[2].name, "OBJECT_3");
     EXPECT_EQ(model.GetPointCount(), 4);
     EXPECT_EQ(model.GetFaceCount(), 1);
@@ -229,9 +220,9 @@ TEST(ObjModelLoad, UnopenableFileReturnsFalseAndResetsOnlyTheCounters) {
     EXPECT_EQ(fresh.GetObjectCount() + fresh.GetPointCount() + fresh.GetFaceCount(), 0);
 }
 
-// What the format leaves open. A number a line does not supply stays 0; a face is kept only when its
-// scan read every index of its form and each names an entry of the current object, but every face line
-// counts in faceCount.
+// What the format leaves open. A number a line does not supply stays 0; a face is kept only when each
+// of its three corners was read in one of the forms a, a/b, a//c, a/b/c and each index names an entry of
+// the current object (the table in check/load_cases.h), but every face line counts in faceCount.
 TEST(ObjModelLoad, ChosenOutcomesForOpenCases) {
     const Case cases[] = {
         {"a position number that does not parse stays 0",
@@ -270,25 +261,12 @@ TEST(ObjModelLoad, ChosenOutcomesForOpenCases) {
          [](const ObjModel& m) {
              EXPECT_EQ(TexCoordOf(m.objects[0].faces[0].corners[2]), (std::vector<float>{0.5f, 0}));
          }},
-        {"position/texture/normal faces are skipped", kTriangle + "vt 0 0\nf 1/1/1 2/1/1 3/1/1\n", {0}, 3, 1},
-        {"position//normal faces are skipped", kTriangle + "vt 0 0\nf 1//1 2//1 3//1\n", {0}, 3, 1},
-        {"position//normal faces are skipped in the three-index form too",
-         kTriangle + "f 1//1 2//1 3//1\n",
-         {0},
-         3,
-         1},
-        {"three-index faces after a texture coordinate are skipped",
-         kTriangle + "vt 0 0\nf 1 2 3\n",
-         {0},
-         3,
-         1},
         {"pair faces before any texture coordinate are skipped",
          kTriangle + "f 1/1 2/1 3/1\nvt 0 0\n",
          {0, 0},
          3,
          1},
         {"index 0 skips only that face", kTriangle + "f 0 1 2\nf 1 2 3\n", {1}, 3, 2},
-        {"negative indices are skipped", kTriangle + "f -1 -2 -3\nf 1 -1 2\n", {0}, 3, 2},
         {"an index past the object's positions is skipped", kTriangle + "f 1 2 4\n", {0}, 3, 1},
         {"a texture index past the object's list is skipped",
          kTriangle + "vt 0 0\nf 1/1 2/2 3/1\n",
@@ -323,6 +301,18 @@ TEST(ObjModelLoad, MalformedInputLoadsWithoutFault) {
              EXPECT_EQ(PositionOf(f.corners[0]), (std::vector<float>{INFINITY, -INFINITY, 0}));
              EXPECT_EQ(f.corners[1].position[0], INFINITY);
          }},
+        // Just above the halfway point between 1 and the next float, by a digit past the first 1000.
+        {"a long number rounds by all its digits",
+         "v 1.000000059604644775390625" + Repeat('0', 1000) + "1 0x1.000001" + Repeat('0', 40) +
+             "1p0 0\nv 0 0 0\nv 0 0 0\nf 1 2 3\n",
+         {1},
+         3,
+         1,
+         [](const ObjModel& m) {
+             const Vertex& v = m.objects[0].faces[0].corners[0];
+             EXPECT_EQ(v.position[0], std::nextafter(1.0f, 2.0f));
+             EXPECT_EQ(v.position[1], std::nextafter(1.0f, 2.0f));
+         }},
         {"NaN, infinities and hexadecimal numbers",
          "v nan -NaN inf\nv -infinity 0x1p3 0X.8\nv 0 0 0\nf 1 2 3\n",
          {1},
@@ -335,10 +325,10 @@ TEST(ObjModelLoad, MalformedInputLoadsWithoutFault) {
              EXPECT_EQ(f.corners[0].position[2], INFINITY);
              EXPECT_EQ(PositionOf(f.corners[1]), (std::vector<float>{-INFINITY, 8, 0.5f}));
          }},
-        // %d keeps strtol's value cut to int, so an index past the int range can wrap onto a real one.
+        // An index past int names no entry, however its low bits read.
         {"huge indices",
          kTriangle + "f 99999999999999999999 1 2\nf -99999999999999999999 1 2\nf 4294967297 2 3\n",
-         {1},
+         {0},
          3,
          3},
         {"a face index of 5000 digits", kTriangle + "f " + Repeat('1', 5000) + " 2 3\n", {0}, 3, 1},
@@ -347,6 +337,128 @@ TEST(ObjModelLoad, MalformedInputLoadsWithoutFault) {
     };
     for (const Case& c : cases) {
         RunCase(c);
+    }
+}
+
+// The face-line table the Windows build runs too (tests/windows/wine_model_check_test.cpp).
+TEST(ObjModelLoad, FaceFormsRelativeIndicesAndIndicesPastInt) {
+    for (const loadcases::Case& c : loadcases::Cases()) {
+        SCOPED_TRACE(c.what);
+        ObjModel model = Loaded(c.text);
+        EXPECT_EQ(loadcases::Mismatch(c, model), "");
+    }
+}
+
+// Only a regular file is read: anything else fails at once, as a file that cannot be opened, with
+// the reason, and leaves the objects alone.
+TEST(ObjModelLoad, OnlyRegularFilesAreRead) {
+    char folder[] = "/tmp/pellucor-special-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/fifo.obj";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string unreadable = std::string(folder) + "/unreadable.obj";
+    std::ofstream(unreadable) << kTriangle;
+    chmod(unreadable.c_str(), 0);
+    const bool root = geteuid() == 0;
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "Not a regular file"},
+        {folder, std::strerror(EISDIR)},
+        {"/dev/zero", "Not a regular file"},
+        {"/dev/null", "Not a regular file"},
+        {std::string(folder) + "/missing.obj", std::strerror(ENOENT)},
+        {root ? "" : unreadable, std::strerror(EACCES)},
+    };
+    for (const auto& c : cases) {
+        if (c.path.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(c.path);
+        ObjModel model = Loaded(kTwoBlocks);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(model.Load(c.path.c_str()));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "it waited";
+        EXPECT_STREQ(model.LoadError(), c.reason);
+        EXPECT_EQ(FacesPerObject(model), (std::vector<size_t>{1, 1}));
+        EXPECT_EQ(model.GetPointCount(), 0);
+        // A later good load works and clears the reason.
+        TempFile good(kTriangle + "f 1 2 3\n");
+        EXPECT_TRUE(model.Load(good.Path()));
+        EXPECT_STREQ(model.LoadError(), "");
+        EXPECT_EQ(FacesPerObject(model), (std::vector<size_t>{1, 1, 1}));
+    }
+    std::remove(unreadable.c_str());
+    std::remove(fifo.c_str());
+    rmdir(folder);
+}
+
+// Load holds the file a chunk at a time: numbers, white space, long lines and bounded discards that
+// straddle a chunk's end read as the stream reads them. The block is placed at every offset around the
+// first chunk boundary (256 KB).
+TEST(ObjModelLoad, ReadingAcrossChunkBoundaries) {
+    const std::string block = "v -12.345e-2 0x1.8p1 " + std::string(300, '9') +
+                              ".5\nvt 1e 2E+\n\n\n  \t\nv " + std::string(40, ' ') + "\n 7 8\n#" +
+                              Repeat('x', 150) + "\nf 1/1 2/1 -1/1\n" + "f -2//9 -1/1/4 1\nf 1 2 " +
+                              std::string(30, '0') + "2\nv nan inf -infinity\n" + "f 1 1 1 " +
+                              Repeat('z', 120) + "\n";
+    const size_t boundary = 256 * 1024;
+    for (size_t offset = 0; offset < block.size() + 2; ++offset) {
+        SCOPED_TRACE("block at " + std::to_string(offset) + " before the boundary");
+        // Empty lines up to the offset, so that nothing but the block is read there.
+        std::string text(boundary - offset, '\n');
+        text += block + block;
+        ObjModel model;
+        ObjModel reference;
+        LoadBoth(model, reference, text);
+        ASSERT_EQ(FacesPerObject(model), (std::vector<size_t>{3, 1, 3, 1}));
+        ASSERT_EQ(model.GetPointCount(), 6);
+    }
+}
+
+// Memory for reading is bounded whatever the file's size: a sparse file of 512 MB (all NUL bytes,
+// lines that are discarded) loads with a peak resident size far below its length.
+TEST(ObjModelLoad, ReadingMemoryIsBoundedWhateverTheFileSize) {
+    char path[] = "/tmp/pellucor-sparse-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{512} << 20), 0);
+    close(fd);
+    auto peakKilobytes = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) {
+                return std::stol(line.substr(6));
+            }
+        }
+        return 0L;
+    };
+    // Resets the peak to what is resident now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = peakKilobytes();
+    ObjModel model;
+    EXPECT_TRUE(model.Load(path));
+    const long grown = peakKilobytes() - before;
+    std::remove(path);
+    EXPECT_EQ(FacesPerObject(model), (std::vector<size_t>{0}));
+    EXPECT_LT(grown, 64 * 1024) << "the peak grew by " << grown << " KB";
+}
+
+// Text in memory may end anywhere, also where a scan looks at the next character: every prefix of a
+// small model, each in a buffer of exactly its size, loads as the stdio reading loads it.
+TEST(ObjModelLoad, TextCutShortAnywhereInMemory) {
+    const std::string text = "v 1 2 3\nv -4.5 0x1p2 7e1\nvt 0.25 +.5\nv nan inf 9\nf 1/1 2//3 -1/1/1\n"
+                             "f 1 2 3 4\nvn 0 1 0\nv 1 1 1\nf +1 -1 1 ";
+    for (size_t size = 0; size <= text.size(); ++size) {
+        SCOPED_TRACE("the first " + std::to_string(size) + " bytes");
+        std::vector<char> exact(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size));
+        ObjModel model;
+        EXPECT_TRUE(model.LoadText(exact.data(), exact.size()));
+        ObjModel reference;
+        modeltest::LoadThroughStream(reference, exact.data(), exact.size());
+        EXPECT_EQ(modeltest::Difference(model, reference), "");
     }
 }
 
