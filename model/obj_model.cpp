@@ -6,7 +6,7 @@
 // program never changes.
 #include "model/obj_model.h"
 
-#include "model/model_file.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -206,7 +206,7 @@ class TextInput {
   public:
     TextInput(const char* text, std::size_t size)
         : pos(reinterpret_cast<const unsigned char*>(text)), end(pos + size) {}
-    TextInput(ModelFile& file_, char* buffer_, std::size_t capacity_)
+    TextInput(RegularFile& file_, char* buffer_, std::size_t capacity_)
         : pos(reinterpret_cast<const unsigned char*>(buffer_)), end(pos), file(&file_), buffer(buffer_),
           capacity(capacity_) {}
 
@@ -524,7 +524,7 @@ class TextInput {
 
     const unsigned char* pos;
     const unsigned char* end;
-    ModelFile* file = nullptr;
+    RegularFile* file = nullptr;
     char* buffer = nullptr;
     std::size_t capacity = 0;
 };
@@ -596,7 +596,7 @@ bool ObjModel::Load(const char* fileName) {
         SetLoadError(std::strerror(EINVAL));
         return false;
     }
-    ModelFile file;
+    RegularFile file;
     if (!file.Open(fileName)) {
         SetLoadError(file.Error());
         return false;

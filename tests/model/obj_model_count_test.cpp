@@ -1,4 +1,4 @@
-// The counters past the range of int: 2^31 + 100 face lines (endless_model_file.cpp stands in for the
+// The counters past the range of int: 2^31 + 100 face lines (endless_file.cpp stands in for the
 // file) leave faceCount at INT_MAX, which the overlay prints with %d, not at a negative wrap.
 #include "model/obj_model.h"
 

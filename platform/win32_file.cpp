@@ -1,6 +1,6 @@
-// The model file on Windows: the C runtime's low-level file calls in text mode, so that line ends and
+// A data file on Windows: the C runtime's low-level file calls in text mode, so that line ends and
 // the end-of-file mark are read as fopen's mode "r" reads them.
-#include "model/model_file.h"
+#include "platform/regular_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,17 +10,17 @@
 #include <io.h>
 #include <sys/stat.h>
 
-ModelFile::~ModelFile() {
+RegularFile::~RegularFile() {
     if (fd >= 0) {
         _close(fd);
     }
 }
 
-void ModelFile::Fail(const char* reason) {
+void RegularFile::Fail(const char* reason) {
     std::snprintf(error, sizeof error, "%s", reason);
 }
 
-bool ModelFile::Open(const char* fileName) {
+bool RegularFile::Open(const char* fileName) {
     fd = _open(fileName, _O_RDONLY | _O_TEXT);
     if (fd < 0) {
         Fail(std::strerror(errno));
@@ -39,7 +39,7 @@ bool ModelFile::Open(const char* fileName) {
     return true;
 }
 
-std::size_t ModelFile::Read(char* buffer, std::size_t size) {
+std::size_t RegularFile::Read(char* buffer, std::size_t size) {
     int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }

@@ -1,16 +1,16 @@
-// Opens and reads a model file: only a regular file, read in chunks so that memory stays bounded
-// whatever the file's size or kind. One source per system (model_file_posix.cpp, model_file_windows.cpp),
-// picked by CMake; both read the bytes fopen's mode "r" would deliver.
+// Opens and reads a data file such as the model: only a regular file, read in chunks so that memory stays
+// bounded whatever the file's size or kind. One source per system (posix_file.cpp, win32_file.cpp), picked
+// by CMake; both read the bytes fopen's mode "r" would deliver.
 #pragma once
 
 #include <cstddef>
 
-class ModelFile {
+class RegularFile {
   public:
-    ModelFile() = default;
-    ModelFile(const ModelFile&) = delete;
-    ModelFile& operator=(const ModelFile&) = delete;
-    ~ModelFile();
+    RegularFile() = default;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
 
     // False when the file cannot be opened or is not a regular file; Error() then says why. Opening
     // never blocks, so a FIFO or a device is turned down without waiting for a writer.

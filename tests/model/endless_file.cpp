@@ -1,6 +1,6 @@
 // Stands in for the model file in obj_model_count_test: whatever the name, it holds 2^31 + 100 face
 // lines "f#\n", made as they are read, so that a load counts past the range of int without a 6 GB file.
-#include "model/model_file.h"
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,16 +15,16 @@ uint64_t offset = 0;
 
 } // namespace
 
-ModelFile::~ModelFile() {}
+RegularFile::~RegularFile() {}
 
-void ModelFile::Fail(const char*) {}
+void RegularFile::Fail(const char*) {}
 
-bool ModelFile::Open(const char*) {
+bool RegularFile::Open(const char*) {
     offset = 0;
     return true;
 }
 
-std::size_t ModelFile::Read(char* buffer, std::size_t size) {
+std::size_t RegularFile::Read(char* buffer, std::size_t size) {
     static const std::string pattern = [] {
         std::string text;
         for (int i = 0; i < 100000; ++i) {

@@ -1,5 +1,5 @@
-// The model file on POSIX systems: open without blocking, fstat, then plain read().
-#include "model/model_file.h"
+// A data file on POSIX systems: open without blocking, fstat, then plain read().
+#include "platform/regular_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,17 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-ModelFile::~ModelFile() {
+RegularFile::~RegularFile() {
     if (fd >= 0) {
         close(fd);
     }
 }
 
-void ModelFile::Fail(const char* reason) {
+void RegularFile::Fail(const char* reason) {
     std::snprintf(error, sizeof error, "%s", reason);
 }
 
-bool ModelFile::Open(const char* fileName) {
+bool RegularFile::Open(const char* fileName) {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
     fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -38,7 +38,7 @@ bool ModelFile::Open(const char* fileName) {
     return true;
 }
 
-std::size_t ModelFile::Read(char* buffer, std::size_t size) {
+std::size_t RegularFile::Read(char* buffer, std::size_t size) {
     for (;;) {
         ssize_t got = read(fd, buffer, size);
         if (got >= 0) {
