@@ -1,7 +1,7 @@
 // Model::Render's stream of OpenGL calls, recorded by the stand-in GL, and the lookup by name and the
 // transform setters that decide what Render issues.
-#include "gl_recorder.h"
 #include "model/model.h"
+#include "tests/support/gl_recorder.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@
 
 namespace glrecord {
 
-// Floats compare by their bits, so a NaN argument matches a NaN and -0 does not match +0.
+// Arguments compare by their bits, so a NaN argument matches a NaN and -0 does not match +0.
 bool operator==(const Call& a, const Call& b) {
     return a.name == b.name && a.args.size() == b.args.size() &&
-           (a.args.empty() || std::memcmp(a.args.data(), b.args.data(), a.args.size() * sizeof(float)) == 0);
+           (a.args.empty() || std::memcmp(a.args.data(), b.args.data(), a.args.size() * sizeof(double)) == 0);
 }
 
 void PrintTo(const Call& call, std::ostream* out) {

@@ -1,7 +1,7 @@
 // The text renderer's call streams, through a recording stand-in for GL and GDI: the frame around each
 // print, colour-code scanning, line advance, alignment, font building and font-file registration.
 #include "engine/engine.h"
-#include "tests/text/recording_gl.h"
+#include "tests/text/recording_gdi.h"
 #include "text/text_renderer.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-using recording::calls;
-using recording::Only;
+using glrecord::Only;
+using glrecord::Texts;
 using Calls = std::vector<std::string>;
 
 namespace {
@@ -32,7 +32,7 @@ class TextCalls : public testing::Test {
     // A built font, as the demo builds it, with the calls of building forgotten.
     void Build() {
         text.BuildFont("Arial", 16, true, false, false, false);
-        calls.clear();
+        glrecord::Clear();
     }
 
     BoundEngine engine;
@@ -55,16 +55,16 @@ TEST_F(TextCalls, PrintFramesTheTextInPixelsAndRestoresWhatItPushed) {
     Build();
     text.SetCurrentColour(Colour(0.25f, 0.5f, 0.75f, 0.875f));
     text.Print(20, 20, "Hi %d", 7);
-    EXPECT_EQ(calls, (Calls{Mask(GL_LIST_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT),
-                            "glMatrixMode GL_PROJECTION", "glPushMatrix", "glLoadIdentity",
-                            "glOrtho 0 800 600 0 -1 1", "glMatrixMode GL_MODELVIEW", "glPushMatrix",
-                            "glLoadIdentity", "glColor4f 0.25 0.5 0.75 0.875", "glRasterPos4i 20 36 0 1",
-                            "glListBase 1000", "glCallLists 4 GL_UNSIGNED_BYTE \"Hi 7\"", "glPopMatrix",
-                            "glMatrixMode GL_PROJECTION", "glPopMatrix", "glPopAttrib"}));
+    EXPECT_EQ(Texts(), (Calls{Mask(GL_LIST_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT),
+                              "glMatrixMode GL_PROJECTION", "glPushMatrix", "glLoadIdentity",
+                              "glOrtho 0 800 600 0 -1 1", "glMatrixMode GL_MODELVIEW", "glPushMatrix",
+                              "glLoadIdentity", "glColor4f 0.25 0.5 0.75 0.875", "glRasterPos4i 20 36 0 1",
+                              "glListBase 1000", "glCallLists 4 GL_UNSIGNED_BYTE \"Hi 7\"", "glPopMatrix",
+                              "glMatrixMode GL_PROJECTION", "glPopMatrix", "glPopAttrib"}));
 
-    calls.clear();
+    glrecord::Clear();
     text.Print(20, 90, nullptr);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(text.lastY, 20) << "a null format changes nothing";
 }
 
@@ -180,10 +180,10 @@ TEST_F(TextCalls, PrintAlignedPlacesTheLineByTheListFontsWidths) {
     Build();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "align " << c.align << " \"" << c.text << "\"");
-        calls.clear();
+        glrecord::Clear();
         text.PrintAligned(c.x, 20, c.right, 999, c.align, "%s", c.text.c_str());
         if (c.expectedX == INT32_MIN) {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(Texts().empty());
             continue;
         }
         EXPECT_EQ(Only({"glRasterPos4i"}),
@@ -192,15 +192,15 @@ TEST_F(TextCalls, PrintAlignedPlacesTheLineByTheListFontsWidths) {
     }
 
     // The formatted text is printed as it is, never read as a format again.
-    calls.clear();
+    glrecord::Clear();
     text.PrintAligned(0, 20, 100, 0, 0, "%s", "100% %s%n");
     text.PrintAligned(0, 20, 100, 0, 0, "%d%%", 50);
     EXPECT_EQ(Only({"glCallLists"}), (Calls{"glCallLists 9 GL_UNSIGNED_BYTE \"100% %s%n\"",
                                             "glCallLists 3 GL_UNSIGNED_BYTE \"50%\""}));
 
-    calls.clear();
+    glrecord::Clear();
     text.PrintAligned(0, 20, 100, 0, 0, nullptr);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(TextCalls, PrintAlignedBeforeAnyFontMeasuresNothing) {
@@ -231,7 +231,7 @@ TEST_F(TextCalls, LongTextIsCutAt255Characters) {
 TEST_F(TextCalls, BuildFontMakesTheListsWithTheNewFontAndRestoresTheOld) {
     text.BuildFont("Arial", 16, true, false, false, false);
     text.BuildFont("Courier New", 20, false, true, true, true);
-    EXPECT_EQ(calls,
+    EXPECT_EQ(Texts(),
               (Calls{"CreateFontA -16 0 0 0 700 0 0 0 0 4 0 4 0 Arial -> 0x100",
                      "SelectObject 0xdc 0x100 -> 0x1", "wglUseFontBitmapsA 0xdc 0 255 1000",
                      "GetCharWidth32A 0xdc 0 254", "SelectObject 0xdc 0x1 -> 0x100", "DeleteObject 0x100",
@@ -248,7 +248,7 @@ TEST_F(TextCalls, FailedListsKeepTheOldWidthsButTakeTheNewHeight) {
     text.BuildFont("Arial", 30, true, false, false, false);
     EXPECT_TRUE(Only({"GetCharWidth32A"}).empty());
     EXPECT_EQ(text.fontHeight, 30);
-    calls.clear();
+    glrecord::Clear();
     text.PrintAligned(0, 0, 100, 0, 2, "abc");
     EXPECT_EQ(Only({"glRasterPos4i"}), (Calls{"glRasterPos4i 70 30 0 1"}))
         << "the lists still hold the old font";
@@ -261,8 +261,8 @@ TEST_F(TextCalls, FontFilesAreListedAsGivenAndRemovedInOrder) {
     EXPECT_EQ(text.fontFiles, (Calls{"AFTED___.TTF", "AFTED___.TTF", "missing.ttf"}));
     text.RemoveFontFiles();
     text.RemoveFontFiles();
-    EXPECT_EQ(calls, (Calls{"AddFontResourceA AFTED___.TTF", "AddFontResourceA AFTED___.TTF",
-                            "AddFontResourceA missing.ttf", "RemoveFontResourceA AFTED___.TTF",
-                            "RemoveFontResourceA AFTED___.TTF", "RemoveFontResourceA missing.ttf"}));
+    EXPECT_EQ(Texts(), (Calls{"AddFontResourceA AFTED___.TTF", "AddFontResourceA AFTED___.TTF",
+                              "AddFontResourceA missing.ttf", "RemoveFontResourceA AFTED___.TTF",
+                              "RemoveFontResourceA AFTED___.TTF", "RemoveFontResourceA missing.ttf"}));
     EXPECT_TRUE(text.fontFiles.empty());
 }

@@ -1,13 +1,10 @@
-// A recording stand-in for the GL and GDI calls of the text renderer and the engine base: each call is
-// kept as one line of text. The pen follows glCallLists with a fixed glyph width, so that raster
-// position read-backs have a value to check.
+// A recording stand-in for the GDI and WGL calls of the text renderer and the engine base, logged into the
+// GL recorder's stream, so that one list holds both in order. Fonts made by CreateFontA have fixed glyph
+// widths, which the recorder's pen follows too.
 #pragma once
 
 #include "platform/platform.h"
-
-#include <initializer_list>
-#include <string>
-#include <vector>
+#include "tests/support/gl_recorder.h"
 
 namespace recording {
 
@@ -18,13 +15,10 @@ constexpr int defaultGlyphWidth = 5; // every glyph of the device context's own 
 int GlyphWidth(unsigned char code);
 extern const HGDIOBJ defaultFont;
 
-extern std::vector<std::string> calls;
 extern bool listsSucceed;
 extern int fontsAlive;
 
 // Forgets the calls and resets the fake device context and pen.
 void Reset();
-// The recorded calls whose names start with one of the prefixes, in order.
-std::vector<std::string> Only(std::initializer_list<const char*> prefixes);
 
 } // namespace recording
