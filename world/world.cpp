@@ -26,6 +26,20 @@ Cell* NewCells(int width, int height) {
     return count > 0 ? new Cell[count] : nullptr;
 }
 
+// Copies a node's cells into its four children, row by row, which visits them in index order.
+void HandDownCells(const Cell* source, int width, int height, MapNode* const children[4]) {
+    int halfW = width / 2;
+    int halfH = height / 2;
+    for (int ly = 0; ly < height; ++ly) {
+        for (int lx = 0; lx < width; ++lx, ++source) {
+            MapNode* child = children[(lx < halfW ? 0 : 1) + (ly < halfH ? 0 : 2)];
+            size_t cx = static_cast<size_t>(lx < halfW ? lx : lx - halfW);
+            size_t cy = static_cast<size_t>(ly < halfH ? ly : ly - halfH);
+            child->cells[cy * static_cast<size_t>(child->width) + cx] = *source;
+        }
+    }
+}
+
 } // namespace
 
 void MapNode::Subdivide(int depth) {
@@ -53,17 +67,8 @@ void MapNode::Subdivide(int depth) {
         children[i] = child;
     }
 
-    // Row by row, which visits the parent cells in index order.
     if (cells) {
-        const Cell* source = cells;
-        for (int ly = 0; ly < height; ++ly) {
-            for (int lx = 0; lx < width; ++lx, ++source) {
-                MapNode* child = children[(lx < halfW ? 0 : 1) + (ly < halfH ? 0 : 2)];
-                size_t cx = static_cast<size_t>(lx < halfW ? lx : lx - halfW);
-                size_t cy = static_cast<size_t>(ly < halfH ? ly : ly - halfH);
-                child->cells[cy * static_cast<size_t>(child->width) + cx] = *source;
-            }
-        }
+        HandDownCells(cells, width, height, children);
         delete[] cells;
         cells = nullptr;
     }
