@@ -85,41 +85,52 @@ int WantedColour(const PIXELFORMATDESCRIPTOR& pfd) {
     return pfd.cColorBits < 24 ? pfd.cColorBits : 24;
 }
 
-constexpr int kKeys = 9;
+// The keys of a config's rank, earliest weighing most.
+enum RankKeyId {
+    kVisual24,       // a 24-bit visual keeps compositors from showing through
+    kHasDepth,       // the scene depth-tests even when the descriptor asks for no depth bits
+    kNoCaveat,       // not a slow or non-conformant config
+    kDoubleBuffered, // double-buffered exactly when asked
+    kFewerSamples,   // no multisampling cost that was not asked for
+    kEnoughColour,   // colour bits up to what was asked, then fewer
+    kNoExtras,       // no stencil or accumulation buffer that was not asked for
+    kAlphaAsAsked,   // an alpha channel exactly when asked
+    kDepth24,        // 24 depth bits, then more, then fewer
+    kKeys
+};
 
-// Key `k` of a config's rank: earlier keys weigh more, higher is better. Keys are read one at a time so
-// that a config already beaten on an early key costs no further attribute reads.
-// `narrowed` says that GLX has already made keys 1 to 3 hold (see ChoosePixelFormat), so they need no reads.
+// Key `k` of a config's rank: higher is better. Keys are read one at a time so that a config already
+// beaten on an early key costs no further attribute reads. `narrowed` says that GLX has already made
+// kHasDepth to kDoubleBuffered hold (see ChoosePixelFormat), so they need no reads.
 int RankKey(GLXFBConfig config, int visualDepth, bool narrowed, const PIXELFORMATDESCRIPTOR& pfd, int k) {
-    if (narrowed && k >= 1 && k <= 3) {
+    if (narrowed && k >= kHasDepth && k <= kDoubleBuffered) {
         return 1;
     }
     switch (k) {
-    case 0:
-        // A 24-bit visual keeps compositors from showing through.
+    case kVisual24:
         return visualDepth == 24;
-    case 1:
-        // The scene depth-tests even when the descriptor asks for no depth bits.
+    case kHasDepth:
         return Attribute(config, GLX_DEPTH_SIZE) > 0;
-    case 2:
+    case kNoCaveat:
         return Attribute(config, GLX_CONFIG_CAVEAT) == GLX_NONE;
-    case 3:
+    case kDoubleBuffered:
         return (Attribute(config, GLX_DOUBLEBUFFER) != 0) == ((pfd.dwFlags & PFD_DOUBLEBUFFER) != 0);
-    case 4:
+    case kFewerSamples:
         return -Attribute(config, GLX_SAMPLES);
-    case 5: {
+    case kEnoughColour: {
         int colour = Attribute(config, GLX_RED_SIZE) + Attribute(config, GLX_GREEN_SIZE) +
                      Attribute(config, GLX_BLUE_SIZE);
         return colour >= WantedColour(pfd) ? colour : colour - 100;
     }
-    case 6:
+    case kNoExtras:
         return (pfd.cStencilBits == 0 ? -Attribute(config, GLX_STENCIL_SIZE) : 0) -
                (pfd.cAccumBits == 0
                     ? Attribute(config, GLX_ACCUM_RED_SIZE) + Attribute(config, GLX_ACCUM_ALPHA_SIZE)
                     : 0);
-    case 7:
+    case kAlphaAsAsked:
         return pfd.cAlphaBits > 0 ? Attribute(config, GLX_ALPHA_SIZE) > 0
                                   : Attribute(config, GLX_ALPHA_SIZE) == 0;
+    case kDepth24:
     default: {
         int depth = Attribute(config, GLX_DEPTH_SIZE);
         return depth == 24 ? 1 : (depth > 24 ? 0 : -1);

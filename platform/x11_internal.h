@@ -1,5 +1,5 @@
 // State shared by the X11 backend files: the display connection, the device-context record and the
-// few window services the GLX code needs. Window records stay private to x11_window.cpp, menus to
+// services the backend files offer one another. Window records stay private to x11_window.cpp, menus to
 // x11_menu.cpp and fonts to ft_font.cpp.
 #pragma once
 
@@ -19,6 +19,9 @@ struct HDC__ {
 // stderr).
 Display* x11Display();
 
+// The connection if it is open already, else null; opens nothing.
+Display* x11OpenedDisplay();
+
 // The X window that OpenGL draws into for this device context (the client child window), or 0.
 Window x11DrawableOf(HDC dc);
 
@@ -31,3 +34,14 @@ HDC x11DeviceContextOf(HWND window);
 // Creates the client child window (below the menu bar, client-sized) with the given visual; 0 when the
 // window is not live or already has one.
 Window x11CreateClientWindow(HWND window, const XVisualInfo& visual);
+
+// Queues a message as PostMessageA does; false when it names a window that is not live.
+bool x11Post(const MSG& msg);
+
+// True while the menu of some window has the keyboard, as in the modal menu loop of Windows.
+bool x11AnyMenuActive();
+
+// A key event of `window`, whose menu (or null) sees it first; what the menu leaves becomes a key message.
+void x11KeyEvent(HWND window, HMENU menu, XKeyEvent& event);
+// The keymap snapshot that GetAsyncKeyState reads is stale from the next message check on.
+void x11ForgetKeymap();

@@ -275,7 +275,7 @@ void Choose(HMENU m, int item) {
     UINT id = m->popups[m->open].items[item].id;
     HWND owner = m->owner;
     menu::Close(m);
-    PostMessageA(owner, WM_COMMAND, id, 0);
+    x11Post(MSG{owner, WM_COMMAND, id, 0, 0, {}});
 }
 
 int BarItemAt(HMENU m, int x, int y) {
@@ -355,13 +355,107 @@ int MnemonicPopup(HMENU m, KeySym sym) {
     return -1;
 }
 
-// True while the bar is highlighted or a popup is open.
-bool Active(HMENU m) {
-    return m && m->hot >= 0;
+int MnemonicItem(const HMENU__::Popup& p, KeySym sym) {
+    for (size_t i = 0; i < p.items.size(); ++i) {
+        if (p.items[i].label.Answers(sym)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The keypad's arrows and Enter act as the main block's.
+KeySym MainBlockKey(KeySym sym) {
+    switch (sym) {
+    case XK_KP_Up:
+        return XK_Up;
+    case XK_KP_Down:
+        return XK_Down;
+    case XK_KP_Left:
+        return XK_Left;
+    case XK_KP_Right:
+        return XK_Right;
+    case XK_KP_Enter:
+        return XK_Return;
+    default:
+        return sym;
+    }
 }
 
 int Wrap(int index, int count) {
     return count > 0 ? (index % count + count) % count : -1;
+}
+
+// A key while a popup is open: move in it, go to the next popup, choose, or back to the bar.
+void PopupKey(HMENU m, KeySym sym) {
+    const HMENU__::Popup& p = m->popups[m->open];
+    int count = static_cast<int>(m->popups.size());
+    int items = static_cast<int>(p.items.size());
+    switch (sym) {
+    case XK_Up:
+        m->popupHot = Wrap(m->popupHot < 0 ? 0 : m->popupHot - 1, items);
+        DrawPopup(m);
+        break;
+    case XK_Down:
+        m->popupHot = Wrap(m->popupHot + 1, items);
+        DrawPopup(m);
+        break;
+    case XK_Left:
+        OpenPopup(m, Wrap(m->open - 1, count), true);
+        break;
+    case XK_Right:
+        OpenPopup(m, Wrap(m->open + 1, count), true);
+        break;
+    case XK_Return:
+        if (m->popupHot >= 0) {
+            Choose(m, m->popupHot);
+        }
+        break;
+    case XK_Escape:
+        // The first Esc closes the popup and leaves its bar item highlighted.
+        HighlightBar(m, m->open);
+        break;
+    default: {
+        int item = MnemonicItem(p, sym);
+        if (item >= 0) {
+            Choose(m, item);
+        }
+        break;
+    }
+    }
+}
+
+// A key while the bar is highlighted and no popup is open.
+void BarKey(HMENU m, KeySym sym) {
+    int count = static_cast<int>(m->popups.size());
+    switch (sym) {
+    case XK_Left:
+        HighlightBar(m, Wrap(m->hot - 1, count));
+        break;
+    case XK_Right:
+        HighlightBar(m, Wrap(m->hot + 1, count));
+        break;
+    case XK_Return:
+    case XK_Down:
+    case XK_Up:
+        OpenPopup(m, m->hot, true);
+        break;
+    case XK_Escape:
+        menu::Close(m);
+        break;
+    default: {
+        int index = MnemonicPopup(m, sym);
+        if (index >= 0) {
+            OpenPopup(m, index, true);
+        }
+        break;
+    }
+    }
+}
+
+// True while the bar is highlighted or a popup is open.
+bool Active(HMENU m) {
+    return m && m->hot >= 0;
 }
 
 } // namespace
@@ -479,12 +573,12 @@ bool HandleEvent(HMENU m, const XEvent& event) {
     return true;
 }
 
-bool HandleKey(HMENU m, const XKeyEvent& event) {
+bool OfferKey(HMENU m, const XKeyEvent& event) {
     if (!m->bar) {
         return false;
     }
     XKeyEvent copy = event;
-    KeySym sym = XLookupKeysym(&copy, 0);
+    KeySym sym = MainBlockKey(XLookupKeysym(&copy, 0));
     bool alt = sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R;
     bool active = Active(m);
 
@@ -524,79 +618,10 @@ bool HandleKey(HMENU m, const XKeyEvent& event) {
         }
         return false;
     }
-
-    int count = static_cast<int>(m->popups.size());
     if (m->open >= 0) {
-        const HMENU__::Popup& p = m->popups[m->open];
-        int items = static_cast<int>(p.items.size());
-        switch (sym) {
-        case XK_Up:
-        case XK_KP_Up:
-            m->popupHot = Wrap(m->popupHot < 0 ? 0 : m->popupHot - 1, items);
-            DrawPopup(m);
-            break;
-        case XK_Down:
-        case XK_KP_Down:
-            m->popupHot = Wrap(m->popupHot + 1, items);
-            DrawPopup(m);
-            break;
-        case XK_Left:
-        case XK_KP_Left:
-            OpenPopup(m, Wrap(m->open - 1, count), true);
-            break;
-        case XK_Right:
-        case XK_KP_Right:
-            OpenPopup(m, Wrap(m->open + 1, count), true);
-            break;
-        case XK_Return:
-        case XK_KP_Enter:
-            if (m->popupHot >= 0) {
-                Choose(m, m->popupHot);
-            }
-            break;
-        case XK_Escape:
-            // The first Esc closes the popup and leaves its bar item highlighted.
-            HighlightBar(m, m->open);
-            break;
-        default:
-            for (int i = 0; i < items; ++i) {
-                if (p.items[i].label.Answers(sym)) {
-                    Choose(m, i);
-                    break;
-                }
-            }
-            break;
-        }
-        return true;
-    }
-
-    switch (sym) {
-    case XK_Left:
-    case XK_KP_Left:
-        HighlightBar(m, Wrap(m->hot - 1, count));
-        break;
-    case XK_Right:
-    case XK_KP_Right:
-        HighlightBar(m, Wrap(m->hot + 1, count));
-        break;
-    case XK_Return:
-    case XK_KP_Enter:
-    case XK_Down:
-    case XK_KP_Down:
-    case XK_Up:
-    case XK_KP_Up:
-        OpenPopup(m, m->hot, true);
-        break;
-    case XK_Escape:
-        Close(m);
-        break;
-    default: {
-        int index = MnemonicPopup(m, sym);
-        if (index >= 0) {
-            OpenPopup(m, index, true);
-        }
-        break;
-    }
+        PopupKey(m, sym);
+    } else {
+        BarKey(m, sym);
     }
     return true;
 }

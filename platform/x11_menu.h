@@ -28,6 +28,6 @@ bool IsActive(HMENU menu);
 // Handles an event for the bar, a popup or the grab; true when the event was the menu's.
 bool HandleEvent(HMENU menu, const XEvent& event);
 // Offers a key of the owner window to the menu (Alt, F10, mnemonics, arrows); true when consumed.
-bool HandleKey(HMENU menu, const XKeyEvent& event);
+bool OfferKey(HMENU menu, const XKeyEvent& event);
 
 } // namespace menu

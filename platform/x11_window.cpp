@@ -9,7 +9,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
-#include <X11/keysym.h>
 
 #include <cctype>
 #include <cstdio>
@@ -77,13 +76,6 @@ struct State {
     std::deque<MSG> posted;
     bool quitPosted = false;
     int quitCode = 0;
-    bool pressedSince[256] = {};
-    // A query saw the key down; its press event, read later, is then not a new press.
-    bool seenDown[256] = {};
-    // The menu had the key while it went down: it reads as up until it is released.
-    bool taken[256] = {};
-    char keymap[32] = {};
-    bool keymapValid = false;
 };
 
 State& state() {
@@ -189,6 +181,84 @@ void SetIcons(HWND__* w, const WindowClass& c) {
     }
 }
 
+// Position, size (fixed unless the style has a sizing frame), input and class hints.
+void SetWindowHints(Display* dpy, Window frame, const WindowClass& c, DWORD style, int x, int y, int width,
+                    int height) {
+    XSizeHints* size = XAllocSizeHints();
+    // Static gravity: the position is our window's own, and the manager's frame goes around it, as
+    // AdjustWindowRectEx's rectangle goes around the client area on Windows.
+    size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
+    size->x = x;
+    size->y = y;
+    size->win_gravity = StaticGravity;
+    size->width = width;
+    size->height = height;
+    if (!(style & WS_THICKFRAME)) {
+        size->flags |= PMinSize | PMaxSize;
+        size->min_width = size->max_width = width;
+        size->min_height = size->max_height = height;
+    }
+    XWMHints* hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XClassHint* classHint = XAllocClassHint();
+    std::string resName = c.name;
+    for (char& ch : resName) {
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    std::string resClass = c.name;
+    classHint->res_name = resName.data();
+    classHint->res_class = resClass.data();
+    XSetWMProperties(dpy, frame, nullptr, nullptr, nullptr, 0, size, hints, classHint);
+    XFree(size);
+    XFree(hints);
+    XFree(classHint);
+}
+
+// Motif hints: move, minimise and close only, so that the frame offers no resize or maximise.
+void SetMotifHints(Display* dpy, Window frame, DWORD style) {
+    long motif[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
+    if (style & WS_MINIMIZEBOX) {
+        motif[1] |= 8;
+        motif[2] |= 32;
+    }
+    if (style & WS_THICKFRAME) {
+        motif[1] |= 2;
+        motif[2] |= 4;
+    }
+    Atom hints = state().atoms.motifWmHints;
+    XChangeProperty(dpy, frame, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                    5);
+}
+
+// The protocols the window answers, its process, its type and what its frame offers.
+void SetWindowProperties(Display* dpy, Window frame, DWORD style) {
+    State& s = state();
+    Atom protocols[] = {s.atoms.wmDeleteWindow};
+    XSetWMProtocols(dpy, frame, protocols, 1);
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(dpy, frame, s.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XChangeProperty(dpy, frame, s.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&s.atoms.netWmWindowTypeNormal), 1);
+    if (!(style & WS_THICKFRAME) || !(style & WS_MAXIMIZEBOX)) {
+        SetMotifHints(dpy, frame, style);
+    }
+}
+
+// The menu bar row across the top of the window.
+void AddMenuBar(Display* dpy, HWND__* w, int width, int height) {
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = 0xF0F0F0;
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
+    w->bar = XCreateWindow(dpy, w->frame, 0, 0, width, height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel | CWEventMask, &attributes);
+    XMapWindow(dpy, w->bar);
+    menu::Attach(w->menu, w, w->bar);
+}
+
 void SendSize(HWND__* w, WPARAM kind) {
     int width = kind == SIZE_MINIMIZED ? 0 : w->clientWidth;
     int height = kind == SIZE_MINIMIZED ? 0 : w->clientHeight;
@@ -225,107 +295,38 @@ long ReadWmState(HWND__* w) {
     return value;
 }
 
-// ---- keys ----------------------------------------------------------------------------------------------
-
-struct KeyName {
-    int vk;
-    KeySym sym;
-};
-const KeyName keyNames[] = {
-    {VK_BACK, XK_BackSpace},
-    {VK_TAB, XK_Tab},
-    {VK_RETURN, XK_Return},
-    {VK_RETURN, XK_KP_Enter},
-    {VK_SHIFT, XK_Shift_L},
-    {VK_SHIFT, XK_Shift_R},
-    {VK_CONTROL, XK_Control_L},
-    {VK_CONTROL, XK_Control_R},
-    {VK_MENU, XK_Alt_L},
-    {VK_MENU, XK_Alt_R},
-    {VK_ESCAPE, XK_Escape},
-    {VK_SPACE, XK_space},
-    {0x21, XK_Prior},
-    {0x22, XK_Next},
-    {0x23, XK_End},
-    {0x24, XK_Home},
-    {VK_LEFT, XK_Left},
-    {VK_UP, XK_Up},
-    {VK_RIGHT, XK_Right},
-    {VK_DOWN, XK_Down},
-    {0x2D, XK_Insert},
-    {0x2E, XK_Delete},
-};
-
-// The virtual key of an unshifted keysym, or 0.
-int VirtualKeyOf(KeySym sym) {
-    if (sym >= XK_a && sym <= XK_z) {
-        return 'A' + static_cast<int>(sym - XK_a);
-    }
-    if (sym >= XK_0 && sym <= XK_9) {
-        return '0' + static_cast<int>(sym - XK_0);
-    }
-    if (sym >= XK_F1 && sym <= XK_F12) {
-        return 0x70 + static_cast<int>(sym - XK_F1);
-    }
-    for (const KeyName& k : keyNames) {
-        if (k.sym == sym) {
-            return k.vk;
-        }
-    }
-    return 0;
-}
-
-// The keysyms that make up a virtual key (two for the left and right modifiers).
-int KeysymsOf(int vk, KeySym out[2]) {
-    if (vk >= 'A' && vk <= 'Z') {
-        out[0] = XK_a + (vk - 'A');
-        return 1;
-    }
-    if (vk >= '0' && vk <= '9') {
-        out[0] = XK_0 + (vk - '0');
-        return 1;
-    }
-    if (vk >= 0x70 && vk <= 0x7B) {
-        out[0] = XK_F1 + (vk - 0x70);
-        return 1;
-    }
-    int n = 0;
-    for (const KeyName& k : keyNames) {
-        if (k.vk == vk && n < 2) {
-            out[n++] = k.sym;
-        }
-    }
-    return n;
-}
-
-void HandleKey(HWND__* w, XKeyEvent& event) {
-    State& s = state();
-    bool press = event.type == KeyPress;
-    KeySym sym = XLookupKeysym(&event, 0);
-    int vk = VirtualKeyOf(sym);
-    bool menuWasActive = w->menu && menu::IsActive(w->menu);
-    bool forMenu = w->menu && menu::HandleKey(w->menu, event);
-    if (vk) {
-        if (press && (forMenu || menuWasActive)) {
-            s.taken[vk] = true;
-        } else if (press && !s.seenDown[vk] && !s.taken[vk]) {
-            s.pressedSince[vk] = true;
-        }
-        if (!press) {
-            s.seenDown[vk] = false;
-            s.taken[vk] = false;
-        }
-    }
-    if (forMenu || !vk) {
-        return;
-    }
-    bool system = (event.state & Mod1Mask) || vk == VK_MENU || vk == VK_F10;
-    UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    LPARAM flags = press ? 1 : static_cast<LPARAM>(0xC0000001u);
-    s.posted.push_back(MSG{w, message, static_cast<WPARAM>(vk), flags, static_cast<DWORD>(event.time), {}});
-}
-
 // ---- events --------------------------------------------------------------------------------------------
+
+void HandleClientMessage(HWND__* w, const XClientMessageEvent& event) {
+    const Atoms& atoms = state().atoms;
+    if (event.message_type == atoms.wmProtocols && event.format == 32 &&
+        static_cast<Atom>(event.data.l[0]) == atoms.wmDeleteWindow) {
+        x11Post(MSG{w, WM_CLOSE, 0, 0, 0, {}});
+    }
+}
+
+// The window manager changed WM_STATE: iconified or restored from outside becomes WM_SIZE.
+void FollowWmState(HWND__* w) {
+    long wmState = ReadWmState(w);
+    // Our own requests already sent their WM_SIZE; states on the way there are not news.
+    if (w->askedState != 0) {
+        if (wmState == w->askedState) {
+            w->askedState = 0;
+        }
+    } else if (wmState == IconicState) {
+        SetMinimised(w, true);
+    } else if (wmState == NormalState) {
+        SetMinimised(w, false);
+    }
+}
+
+void HandleUnmap(HWND__* w) {
+    if (w->ownUnmaps > 0) {
+        --w->ownUnmaps;
+    } else if (w->menu) {
+        menu::Close(w->menu);
+    }
+}
 
 void HandleEvent(XEvent& event) {
     State& s = state();
@@ -345,7 +346,7 @@ void HandleEvent(XEvent& event) {
     switch (event.type) {
     case KeyPress:
     case KeyRelease:
-        HandleKey(w, event.xkey);
+        x11KeyEvent(w, w->menu, event.xkey);
         break;
     case ButtonPress:
         if (w->menu) {
@@ -353,33 +354,16 @@ void HandleEvent(XEvent& event) {
         }
         break;
     case ClientMessage:
-        if (event.xclient.message_type == s.atoms.wmProtocols && event.xclient.format == 32 &&
-            static_cast<Atom>(event.xclient.data.l[0]) == s.atoms.wmDeleteWindow) {
-            s.posted.push_back(MSG{w, WM_CLOSE, 0, 0, 0, {}});
-        }
+        HandleClientMessage(w, event.xclient);
         break;
     case PropertyNotify:
         if (event.xproperty.atom == s.atoms.wmState && event.xproperty.window == w->frame) {
-            long wmState = ReadWmState(w);
-            // Our own requests already sent their WM_SIZE; states on the way there are not news.
-            if (w->askedState != 0) {
-                if (wmState == w->askedState) {
-                    w->askedState = 0;
-                }
-            } else if (wmState == IconicState) {
-                SetMinimised(w, true);
-            } else if (wmState == NormalState) {
-                SetMinimised(w, false);
-            }
+            FollowWmState(w);
         }
         break;
     case UnmapNotify:
         if (event.xunmap.window == w->frame) {
-            if (w->ownUnmaps > 0) {
-                --w->ownUnmaps;
-            } else if (w->menu) {
-                menu::Close(w->menu);
-            }
+            HandleUnmap(w);
         }
         break;
     default:
@@ -389,7 +373,7 @@ void HandleEvent(XEvent& event) {
 
 void PumpEvents() {
     State& s = state();
-    s.keymapValid = false;
+    x11ForgetKeymap();
     if (!s.dpy) {
         return;
     }
@@ -398,16 +382,6 @@ void PumpEvents() {
         XNextEvent(s.dpy, &event);
         HandleEvent(event);
     }
-}
-
-// While a menu is active the keyboard is its own, as in the modal menu loop of Windows.
-bool AnyMenuActive() {
-    for (HWND__* w = state().windows; w; w = w->next) {
-        if (w->alive && w->menu && menu::IsActive(w->menu)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -452,6 +426,27 @@ Display* x11Display() {
     s.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5],
                     atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
     return s.dpy;
+}
+
+Display* x11OpenedDisplay() {
+    return state().dpy;
+}
+
+bool x11AnyMenuActive() {
+    for (HWND__* w = state().windows; w; w = w->next) {
+        if (w->alive && w->menu && menu::IsActive(w->menu)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool x11Post(const MSG& msg) {
+    if (msg.hwnd && !Live(msg.hwnd)) {
+        return false;
+    }
+    state().posted.push_back(msg);
+    return true;
 }
 
 Window x11WindowOf(HWND window) {
@@ -647,69 +642,12 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         return nullptr;
     }
 
-    XSizeHints* size = XAllocSizeHints();
-    // Static gravity: the position is our window's own, and the manager's frame goes around it, as
-    // AdjustWindowRectEx's rectangle goes around the client area on Windows.
-    size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
-    size->x = x;
-    size->y = y;
-    size->win_gravity = StaticGravity;
-    size->width = outerWidth;
-    size->height = outerHeight;
-    if (!(style & WS_THICKFRAME)) {
-        size->flags |= PMinSize | PMaxSize;
-        size->min_width = size->max_width = outerWidth;
-        size->min_height = size->max_height = outerHeight;
-    }
-    XWMHints* hints = XAllocWMHints();
-    hints->flags = InputHint | StateHint;
-    hints->input = True;
-    hints->initial_state = NormalState;
-    XClassHint* classHint = XAllocClassHint();
-    std::string resName = c->name;
-    for (char& ch : resName) {
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    }
-    classHint->res_name = resName.data();
-    classHint->res_class = c->name.data();
-    XSetWMProperties(dpy, w->frame, nullptr, nullptr, nullptr, 0, size, hints, classHint);
-    XFree(size);
-    XFree(hints);
-    XFree(classHint);
-
-    Atom protocols[] = {s.atoms.wmDeleteWindow};
-    XSetWMProtocols(dpy, w->frame, protocols, 1);
-    long pid = static_cast<long>(getpid());
-    XChangeProperty(dpy, w->frame, s.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
-    XChangeProperty(dpy, w->frame, s.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&s.atoms.netWmWindowTypeNormal), 1);
-    if (!(style & WS_THICKFRAME) || !(style & WS_MAXIMIZEBOX)) {
-        // Motif hints: move, minimise and close only, so that the frame offers no resize or maximise.
-        long motif[5] = {1 | 2, 4 | 32, 2 | 8 | 16, 0, 0};
-        if (style & WS_MINIMIZEBOX) {
-            motif[1] |= 8;
-            motif[2] |= 32;
-        }
-        if (style & WS_THICKFRAME) {
-            motif[1] |= 2;
-            motif[2] |= 4;
-        }
-        XChangeProperty(dpy, w->frame, s.atoms.motifWmHints, s.atoms.motifWmHints, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(motif), 5);
-    }
+    SetWindowHints(dpy, w->frame, *c, style, x, y, outerWidth, outerHeight);
+    SetWindowProperties(dpy, w->frame, style);
     StoreTitle(w);
     SetIcons(w, *c);
-
     if (w->menu) {
-        XSetWindowAttributes barAttributes = {};
-        barAttributes.background_pixel = 0xF0F0F0;
-        barAttributes.event_mask =
-            ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask;
-        w->bar = XCreateWindow(dpy, w->frame, 0, 0, outerWidth, barHeight, 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWBackPixel | CWEventMask, &barAttributes);
-        XMapWindow(dpy, w->bar);
-        menu::Attach(w->menu, w, w->bar);
+        AddMenuBar(dpy, w, outerWidth, barHeight);
     }
 
     w->next = s.windows;
@@ -719,7 +657,6 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     }
     return w;
 }
-
 BOOL ShowWindow(HWND window, int showCommand) {
     HWND__* w = Live(window);
     if (!w) {
@@ -893,11 +830,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window && !Live(window)) {
-        return FALSE;
-    }
-    state().posted.push_back(MSG{window, message, wParam, lParam, 0, {}});
-    return TRUE;
+    return x11Post(MSG{window, message, wParam, lParam, 0, {}}) ? TRUE : FALSE;
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -914,43 +847,4 @@ void PostQuitMessage(int exitCode) {
 HMENU GetMenu(HWND window) {
     HWND__* w = Live(window);
     return w ? w->menu : nullptr;
-}
-
-// ---- keyboard --------------------------------------------------------------------------------------------
-
-SHORT GetAsyncKeyState(int virtualKey) {
-    State& s = state();
-    if (virtualKey <= 0 || virtualKey > 255 || !s.dpy) {
-        return 0;
-    }
-    // One snapshot of the keyboard serves every query until the next message check, so a frame that
-    // samples several keys costs one round trip.
-    if (!s.keymapValid) {
-        XQueryKeymap(s.dpy, s.keymap);
-        s.keymapValid = true;
-    }
-    bool down = false;
-    KeySym syms[2];
-    int n = KeysymsOf(virtualKey, syms);
-    for (int i = 0; i < n && !down; ++i) {
-        KeyCode code = XKeysymToKeycode(s.dpy, syms[i]);
-        down = code != 0 && (s.keymap[code / 8] & (1 << (code % 8)));
-    }
-    // A key held while a menu had the keyboard counts again from its next press; a release that went
-    // to another window shows here.
-    const bool menuActive = AnyMenuActive();
-    if (!down) {
-        s.taken[virtualKey] = false;
-    } else if (menuActive) {
-        s.taken[virtualKey] = true;
-    }
-    if (menuActive || s.taken[virtualKey]) {
-        return 0;
-    }
-    bool pressed = s.pressedSince[virtualKey];
-    s.pressedSince[virtualKey] = false;
-    if (down) {
-        s.seenDown[virtualKey] = true;
-    }
-    return static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 1 : 0));
 }

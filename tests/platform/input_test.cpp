@@ -170,4 +170,25 @@ TEST(Keys, TheKeysOfAnOpenMenuDoNotCountUntilPressedAgain) {
     DestroyWindow(window);
 }
 
+// The keypad's arrows and Enter work the menu as the main block's do.
+TEST(Keys, TheKeypadWorksTheMenu) {
+    HWND window = layer::MakeWindow(true, true);
+    ASSERT_NE(window, nullptr);
+    Display* dpy = x11Display();
+    XSetInputFocus(dpy, x11WindowOf(window), RevertToParent, CurrentTime);
+    XSync(dpy, False);
+    Keyboard keyboard;
+    ASSERT_NE(keyboard.dpy, nullptr);
+    layer::received.clear();
+    // F10 highlights File; Right goes to Options, Enter opens it, Left opens File, Enter chooses Exit.
+    for (KeySym sym : {XK_F10, XK_KP_Right, XK_KP_Enter, XK_KP_Down, XK_KP_Left, XK_KP_Enter}) {
+        keyboard.Key(sym, true);
+        keyboard.Key(sym, false);
+    }
+    EXPECT_TRUE(layer::PumpUntil([] { return layer::Received(WM_COMMAND, 105); }))
+        << "Exit chosen with the keypad";
+    EXPECT_FALSE(layer::Received(WM_COMMAND, 104));
+    DestroyWindow(window);
+}
+
 } // namespace
