@@ -1,15 +1,14 @@
 // Reading of the model file. The format is defined by a character-at-a-time reading with fgetc, fscanf
 // and fgets. Load reads the file in chunks and replays that reading over them (TextInput), reproducing
-// the C library's scanning of "%f" byte for byte; StreamInput makes the real stdio calls and is the
-// reference the replay is checked against. Face indices are read a character at a time in both, so that
-// an index past int's range means the same with every C library. Both assume the "C" locale, which the
-// program never changes.
+// the C library's scanning of "%f" byte for byte (float_scan.h); the tests hold the stdio reading the
+// replay is checked against. Face indices are read a character at a time, so that an index past int's
+// range means the same with every C library. Assumes the "C" locale, which the program never changes.
 #include "model/obj_model.h"
 
+#include "model/float_scan.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -33,16 +32,6 @@ bool IsSpace(int c) {
 bool IsDigit(int c) {
     return c >= '0' && c <= '9';
 }
-bool IsHexDigit(int c) {
-    return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
-int HexValue(int c) {
-    return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-// Case-folds ASCII letters for comparison with a lower-case letter; EOF stays EOF.
-int Folded(int c) {
-    return c | 0x20;
-}
 
 // An index's magnitude stops growing here: anything this large is past int's range already.
 constexpr uint64_t kIndexCap = uint64_t{1} << 40;
@@ -60,152 +49,11 @@ struct CornerRef {
     bool hasTexCoord = false;
 };
 
-// The scans return how many values they stored; a parse only compares that with the full count.
-class StreamInput {
-  public:
-    explicit StreamInput(FILE* file_) : file(file_) {}
-
-    bool AtEnd() const { return std::feof(file) != 0; }
-    int Get() { return std::fgetc(file); }
-    bool DiscardLine() { return std::fgets(strLine, kLineRead, file) != nullptr; }
-    int ScanPosition(float* p) { return std::fscanf(file, "%f %f %f", &p[0], &p[1], &p[2]); }
-    int ScanTexCoord(float* t) { return std::fscanf(file, "%f %f", &t[0], &t[1]); }
-
-    // Only the replay has a shortcut for the common corner forms.
-    bool QuickCorner(CornerRef&) { return false; }
-
-    bool Literal(int wanted) {
-        int c = std::fgetc(file);
-        if (c != wanted) {
-            Unget(c);
-            return false;
-        }
-        return true;
-    }
-
-    // White space (newlines too), an optional sign, decimal digits: what "%d" takes, without its
-    // library-specific value for numbers past int.
-    bool ScanIndex(int64_t& value) {
-        int c;
-        do {
-            c = std::fgetc(file);
-        } while (IsSpace(c));
-        bool negative = false;
-        if (c == '-' || c == '+') {
-            negative = c == '-';
-            c = std::fgetc(file);
-        }
-        if (!IsDigit(c)) {
-            Unget(c);
-            return false;
-        }
-        uint64_t magnitude = 0;
-        for (; IsDigit(c); c = std::fgetc(file)) {
-            magnitude = AddIndexDigit(magnitude, c);
-        }
-        Unget(c);
-        value = SignedIndex(negative, magnitude);
-        return true;
-    }
-
-  private:
-    void Unget(int c) {
-        if (c != EOF) {
-            std::ungetc(c, file);
-        }
-    }
-
-    FILE* file;
-    char strLine[256];
-};
-
-// The significant digits of a number being scanned, as 0.ddd... times base^exponent: enough of them
-// to round any float correctly, and whether a non-zero digit was dropped after those.
-class Digits {
-  public:
-    static constexpr int kMaxDecimal = 800;
-    static constexpr int kMaxHex = 32;
-
-    explicit Digits(bool hex_) : hex(hex_) {}
-
-    void Add(int c, bool fraction) {
-        const int digit = hex ? HexValue(c) : c - '0';
-        if (count == 0 && digit == 0) {
-            if (fraction) {
-                exponent -= step();
-            }
-            return;
-        }
-        if (!fraction) {
-            exponent += step();
-        }
-        if (count < (hex ? kMaxHex : kMaxDecimal)) {
-            text[count++] = static_cast<char>(c);
-            if (!hex && count <= 19) {
-                mantissa = mantissa * 10 + static_cast<uint64_t>(digit);
-            }
-        } else if (digit != 0) {
-            sticky = true;
-        }
-    }
-
-    // strtof's value for the number, with `written` the exponent the text gives after 'e' or 'p'.
-    float Value(bool negative, int64_t written) const {
-        if (count == 0) {
-            return negative ? -0.0f : 0.0f;
-        }
-        if (!hex && count <= 19) {
-            float value;
-            if (FastDecimal(mantissa, exponent - count + written, value)) {
-                return negative ? -value : value;
-            }
-        }
-        // Past a million the exponent makes every such number 0 or infinite.
-        const long long scale = std::clamp<int64_t>(exponent + written, -1000000, 1000000);
-        char canonical[kMaxDecimal + 32];
-        std::snprintf(canonical, sizeof canonical, "%s0%s.%.*s%s%c%lld", negative ? "-" : "", hex ? "x" : "",
-                      count, text, sticky ? "1" : "", hex ? 'p' : 'e', scale);
-        return std::strtof(canonical, nullptr);
-    }
-
-    // Few digits and a small power of ten: one correctly rounded double operation gives the number
-    // exactly, and rounding that double to float agrees with strtof unless it lies halfway between two
-    // floats.
-    static bool FastDecimal(uint64_t mantissa, int64_t power, float& value) {
-        static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        if (mantissa > (uint64_t{1} << 53) || power < -22 || power > 22) {
-            return false;
-        }
-        double scaled = static_cast<double>(mantissa);
-        scaled = power < 0 ? scaled / kPowers[-power] : scaled * kPowers[power];
-        if ((std::bit_cast<uint64_t>(scaled) & 0x1FFFFFFFu) == 0x10000000u) {
-            return false;
-        }
-        value = static_cast<float>(scaled);
-        return true;
-    }
-
-  private:
-    int step() const { return hex ? 4 : 1; }
-
-    bool hex;
-    int count = 0;
-    bool sticky = false;
-    // Base 10, or base 2 for hexadecimal digits (four per digit).
-    int64_t exponent = 0;
-    uint64_t mantissa = 0;
-    char text[kMaxDecimal];
-};
-
-// The stream reading replayed over memory: over text already there, or over a file read a chunk at a
-// time. Every scan takes exactly the characters glibc's scanf takes, including those it consumes and does
-// not push back when a number fails to match.
+// The stream reading replayed over a file read a chunk at a time. Every scan takes exactly the
+// characters glibc's scanf takes, including those it consumes and does not push back when a number fails
+// to match.
 class TextInput {
   public:
-    TextInput(const char* text, std::size_t size)
-        : pos(reinterpret_cast<const unsigned char*>(text)), end(pos + size) {}
     TextInput(RegularFile& file_, char* buffer_, std::size_t capacity_)
         : pos(reinterpret_cast<const unsigned char*>(buffer_)), end(pos), file(&file_), buffer(buffer_),
           capacity(capacity_) {}
@@ -302,18 +150,6 @@ class TextInput {
         return true;
     }
 
-  private:
-    // Only called with the held input used up.
-    bool Refill() {
-        if (file == nullptr) {
-            return false;
-        }
-        std::size_t got = file->Read(buffer, capacity);
-        pos = reinterpret_cast<const unsigned char*>(buffer);
-        end = pos + got;
-        return got > 0;
-    }
-
     int Next() { return pos < end || Refill() ? *pos++ : EOF; }
 
     // Undoes the Next that returned `c`, as scanf's one-character push-back does. That character is
@@ -322,6 +158,15 @@ class TextInput {
         if (c != EOF) {
             --pos;
         }
+    }
+
+  private:
+    // Only called with the held input used up.
+    bool Refill() {
+        std::size_t got = file->Read(buffer, capacity);
+        pos = reinterpret_cast<const unsigned char*>(buffer);
+        end = pos + got;
+        return got > 0;
     }
 
     void SkipSpace() {
@@ -365,48 +210,6 @@ class TextInput {
         return true;
     }
 
-    // The common decimal, [sign] digits [. digits] with at most 19 digits and no exponent,
-    // ended within the held input: converted in one pass with the result the general path gives. False
-    // leaves everything to that path.
-    bool ShortDecimal(float& value) {
-        if (pos == end) {
-            return false;
-        }
-        const unsigned char* p = pos;
-        bool negative = *p == '-';
-        if (*p == '-' || *p == '+') {
-            ++p;
-        }
-        uint64_t mantissa = 0;
-        int digits = 0;
-        int decimals = 0;
-        for (; p < end && IsDigit(*p); ++p) {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            ++digits;
-        }
-        if (p < end && *p == '.') {
-            for (++p; p < end && IsDigit(*p); ++p) {
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-                ++decimals;
-            }
-            digits += decimals;
-        }
-        // No digit, more than fit in the mantissa, the end of the held input, an exponent or "0x"
-        // next: the general path decides.
-        if (digits == 0 || digits > 19 || p == end || Folded(*p) == 'e' || Folded(*p) == 'x') {
-            return false;
-        }
-        if (mantissa == 0) {
-            value = negative ? -0.0f : 0.0f;
-        } else if (!Digits::FastDecimal(mantissa, -decimals, value)) {
-            return false;
-        } else if (negative) {
-            value = -value;
-        }
-        pos = p;
-        return true;
-    }
-
     int ScanFloats(float* values, int count) {
         for (int k = 0; k < count; ++k) {
             if (!ScanFloat(values[k])) {
@@ -416,117 +219,17 @@ class TextInput {
         return count;
     }
 
-    // %f as glibc reads it: sign, "nan", "inf"/"infinity", hexadecimal and decimal forms. Characters are
-    // taken while they can continue a number, and the value is strtof's for what was taken, which may use
-    // only a prefix of it ("1e" is 1).
+    // %f as glibc reads it, after its white space.
     bool ScanFloat(float& value) {
         SkipSpace();
-        if (ShortDecimal(value)) {
-            return true;
-        }
-        int c = Next();
-        if (c == EOF) {
-            return false;
-        }
-        bool negative = false;
-        if (c == '-' || c == '+') {
-            negative = c == '-';
-            c = Next();
-            if (c == EOF) {
-                return false;
-            }
-        }
-        if (Folded(c) == 'n') {
-            if (!Word("an")) {
-                return false;
-            }
-            value = std::strtof(negative ? "-nan" : "nan", nullptr);
-            return true;
-        }
-        if (Folded(c) == 'i') {
-            if (!Word("nf")) {
-                return false;
-            }
-            c = Next();
-            if (Folded(c) == 'i') {
-                if (!Word("nity")) {
-                    return false;
-                }
-            } else {
-                PushBack(c);
-            }
-            value = std::strtof(negative ? "-inf" : "inf", nullptr);
-            return true;
-        }
-
-        bool hex = false;
-        bool gotDigit = false;
-        if (c == '0') {
-            c = Next();
-            if (Folded(c) == 'x') {
-                hex = true;
-                c = Next();
-            } else {
-                gotDigit = true;
-            }
-        }
-        Digits digits(hex);
-        const int exponentChar = hex ? 'p' : 'e';
-        bool gotDot = false;
-        bool gotExponent = false;
-        bool afterExponentChar = false;
-        bool exponentNegative = false;
-        bool exponentDigits = false;
-        int64_t written = 0;
-        for (;; c = Next()) {
-            bool isExponentChar = false;
-            if (IsDigit(c) || (hex && !gotExponent && IsHexDigit(c))) {
-                gotDigit = true;
-                if (gotExponent) {
-                    exponentDigits = true;
-                    written = std::min<int64_t>(written * 10 + (c - '0'), 100000);
-                } else {
-                    digits.Add(c, gotDot);
-                }
-            } else if (afterExponentChar && (c == '-' || c == '+')) {
-                exponentNegative = c == '-';
-            } else if (gotDigit && !gotExponent && Folded(c) == exponentChar) {
-                gotExponent = true;
-                gotDot = true;
-                isExponentChar = true;
-            } else if (!gotDot && c == '.') {
-                gotDot = true;
-            } else {
-                PushBack(c);
-                break;
-            }
-            afterExponentChar = isExponentChar;
-        }
-        // Nothing but a sign, "0x", or a decimal point without digits is no number.
-        if (!gotDigit && (!hex || !gotDot)) {
-            return false;
-        }
-        // An exponent without digits is not part of the number.
-        const int64_t exponent = exponentDigits ? (exponentNegative ? -written : written) : 0;
-        value = digits.Value(negative, exponent);
-        return true;
-    }
-
-    // The rest of "nan" or "inf"/"infinity"; a mismatching character is consumed, not pushed back.
-    bool Word(const char* rest) {
-        for (; *rest != '\0'; ++rest) {
-            if (Folded(Next()) != *rest) {
-                return false;
-            }
-        }
-        return true;
+        return floatscan::ShortDecimal(pos, end, value) || floatscan::ScanFloat(*this, value);
     }
 
     const unsigned char* pos;
     const unsigned char* end;
-    RegularFile* file = nullptr;
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
+    RegularFile* file;
+    char* buffer;
+    std::size_t capacity;
 };
 
 bool FitsInt(int64_t index) {
@@ -601,14 +304,7 @@ bool ObjModel::Load(const char* fileName) {
         SetLoadError(file.Error());
         return false;
     }
-    // Not zero-filled: the reads fill it.
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    bool loaded = false;
-    if (buffer) {
-        TextInput in(file, buffer.get(), kChunk);
-        loaded = ParseGuarded(in);
-    }
-    if (!loaded) {
+    if (!ReadFile(file)) {
         pointCount = pointsBefore;
         faceCount = facesBefore;
         SetLoadError(std::strerror(ENOMEM));
@@ -618,30 +314,14 @@ bool ObjModel::Load(const char* fileName) {
     return true;
 }
 
-bool ObjModel::LoadText(const char* text, std::size_t size) {
-    const int pointsBefore = pointCount;
-    const int facesBefore = faceCount;
-    Model::Load(nullptr);
-    TextInput in(text, size);
-    if (!ParseGuarded(in)) {
-        pointCount = pointsBefore;
-        faceCount = facesBefore;
+bool ObjModel::ReadFile(RegularFile& file) {
+    // Not zero-filled: the reads fill it.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    if (!buffer) {
         return false;
     }
-    return true;
-}
-
-bool ObjModel::LoadStream(FILE* file) {
-    const int pointsBefore = pointCount;
-    const int facesBefore = faceCount;
-    Model::Load(nullptr);
-    StreamInput in(file);
-    if (!ParseGuarded(in)) {
-        pointCount = pointsBefore;
-        faceCount = facesBefore;
-        return false;
-    }
-    return true;
+    TextInput in(file, buffer.get(), kChunk);
+    return ParseGuarded(in);
 }
 
 // Out of memory, the objects this parse added go again, so the model is as it was before the load;

@@ -4,9 +4,9 @@
 
 #include "model/model.h"
 
-#include <cstddef>
-#include <cstdio>
 #include <vector>
+
+class RegularFile;
 
 class ObjModel : public Model {
   public:
@@ -19,14 +19,12 @@ class ObjModel : public Model {
     bool Load(const char* fileName) override;
     const char* LoadError() const { return loadError; }
 
-    // Load without the file: parses text already in memory. Load reads the file in chunks and parses
-    // it here, which gives the results of reading the stream with fgetc, fscanf and fgets, only faster.
-    // False only when memory runs out.
-    bool LoadText(const char* text, std::size_t size);
-    // The same parse made with stdio calls on an open stream; the reference LoadText agrees with.
-    bool LoadStream(FILE* file);
-
     bool HasTexCoords() const { return hasTexCoords; }
+
+  protected:
+    // Load's reading of the opened file, the counters going on from where they stand. False when memory
+    // runs out; the objects are then as they were.
+    bool ReadFile(RegularFile& file);
 
   private:
     template <class Input> bool ParseGuarded(Input& in);

@@ -6,6 +6,7 @@
 // freed memory in the process and leaves the loaders' own work.
 #include "bench/model/baseline_loader.h"
 #include "model/obj_model.h"
+#include "tests/support/obj_stdio_reading.h"
 
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
@@ -95,11 +96,12 @@ void ObjModelLoad(benchmark::State& state) {
     state.SetComplexityN(file.size);
 }
 
-// The same parse made with fgetc, fscanf and fgets on the stream, for comparison with Load's reading.
+// The tests' reference reading, with fgetc, fscanf and fgets on the stream, for comparison with Load's
+// replay of it.
 void ObjModelLoadStream(benchmark::State& state) {
     const ModelFile& file = FileOf(state.range(0));
     for (auto _ : state) {
-        ObjModel model;
+        StdioObjModel model;
         FILE* stream = std::fopen(file.path.c_str(), "r");
         model.LoadStream(stream);
         std::fclose(stream);

@@ -85,7 +85,7 @@ TEST(ModelAsset, LoadsWholeAndFitsItsCell) {
 
     FILE* stream = std::fopen(PELLUCOR_ASSET_MODEL, "r");
     ASSERT_NE(stream, nullptr);
-    ObjModel reference;
+    StdioObjModel reference;
     reference.LoadStream(stream);
     std::fclose(stream);
     EXPECT_EQ(modeltest::Difference(model, reference), "");
@@ -107,7 +107,7 @@ TEST(ModelAsset, ExporterStyleCopyLoadsToTheSameTriangles) {
     EXPECT_TRUE(exported.Load(path));
     FILE* stream = std::fopen(path, "r");
     ASSERT_NE(stream, nullptr);
-    ObjModel exportedThroughStdio;
+    StdioObjModel exportedThroughStdio;
     exportedThroughStdio.LoadStream(stream);
     std::fclose(stream);
     std::remove(path);

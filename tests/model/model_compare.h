@@ -4,6 +4,7 @@
 
 #include "check/model_difference.h"
 #include "model/obj_model.h"
+#include "tests/support/obj_stdio_reading.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,7 @@ class TempFile {
 };
 
 // Reads the bytes through a real stdio stream over memory.
-inline void LoadThroughStream(ObjModel& model, const void* data, size_t size) {
+inline void LoadThroughStream(StdioObjModel& model, const void* data, size_t size) {
     static char none[1];
     FILE* file = size == 0 ? fmemopen(none, 0, "r") : fmemopen(const_cast<void*>(data), size, "r");
     if (file == nullptr) {

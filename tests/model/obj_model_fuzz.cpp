@@ -1,6 +1,6 @@
 // Fuzz target: any bytes, loaded twice into one model (so the second load starts from what the first
-// left), must load without a fault and give the same model three ways: from a file through Load (the
-// chunked reading and the parse together), from memory, and through a stdio stream.
+// left), must load without a fault and give the same model both ways: from a file through Load (the
+// chunked reading and the parse together) and through the tests' stdio reading.
 #include "model_compare.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ const char* InputFile() {
     return path.c_str();
 }
 
-void Check(const ObjModel& a, const ObjModel& b, const char* what) {
+void Check(const ObjModel& a, const StdioObjModel& b, const char* what) {
     std::string difference = modeltest::Difference(a, b);
     if (!difference.empty()) {
         std::fprintf(stderr, "%s differ: %s\n", what, difference.c_str());
@@ -46,17 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     ObjModel loaded;
-    ObjModel text;
-    ObjModel stream;
+    StdioObjModel stream;
     for (int pass = 0; pass < 2; ++pass) {
         if (!loaded.Load(path)) {
             std::fprintf(stderr, "Load failed: %s\n", loaded.LoadError());
             std::abort();
         }
-        text.LoadText(reinterpret_cast<const char*>(data), size);
         modeltest::LoadThroughStream(stream, data, size);
     }
-    Check(text, stream, "memory and stream readings");
     Check(loaded, stream, "file and stream readings");
     return 0;
 }

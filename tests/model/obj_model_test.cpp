@@ -30,7 +30,7 @@ namespace {
 using modeltest::TempFile;
 
 // Load from a file into `model`, and the stdio reading of the same file into `reference`.
-void LoadBoth(ObjModel& model, ObjModel& reference, const std::string& text) {
+void LoadBoth(ObjModel& model, StdioObjModel& reference, const std::string& text) {
     TempFile file(text);
     EXPECT_TRUE(model.Load(file.Path()));
     FILE* stream = std::fopen(file.Path(), "r");
@@ -42,7 +42,7 @@ void LoadBoth(ObjModel& model, ObjModel& reference, const std::string& text) {
 
 ObjModel Loaded(const std::string& text) {
     ObjModel model;
-    ObjModel reference;
+    StdioObjModel reference;
     LoadBoth(model, reference, text);
     return model;
 }
@@ -188,7 +188,7 @@ TEST(ObjModelLoad, CornersAreCopiesOfTheNamedEntries) {
 
 TEST(ObjModelLoad, LoadingTwiceAppendsNumbersOnAndKeepsTheTextureFlag) {
     ObjModel model;
-    ObjModel reference;
+    StdioObjModel reference;
     LoadBoth(model, reference,
              kTriangle + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n" + kTriangle + "vt 0 0\nf 1/1 2/1 3/1\n");
     EXPECT_EQ(model.GetPointCount(), 6);
@@ -410,7 +410,7 @@ TEST(ObjModelLoad, ReadingAcrossChunkBoundaries) {
         std::string text(boundary - offset, '\n');
         text += block + block;
         ObjModel model;
-        ObjModel reference;
+        StdioObjModel reference;
         LoadBoth(model, reference, text);
         ASSERT_EQ(FacesPerObject(model), (std::vector<size_t>{3, 1, 3, 1}));
         ASSERT_EQ(model.GetPointCount(), 6);
@@ -446,37 +446,32 @@ TEST(ObjModelLoad, ReadingMemoryIsBoundedWhateverTheFileSize) {
     EXPECT_LT(grown, 64 * 1024) << "the peak grew by " << grown << " KB";
 }
 
-// Text in memory may end anywhere, also where a scan looks at the next character: every prefix of a
-// small model, each in a buffer of exactly its size, loads as the stdio reading loads it.
-TEST(ObjModelLoad, TextCutShortAnywhereInMemory) {
+// The held input may end anywhere, also where a scan looks at the next character: every prefix of a
+// small model, placed to end exactly where the first chunk (256 KB) and its buffer end, loads as the
+// stdio reading loads it, so that a look past the held input is a read past the buffer.
+TEST(ObjModelLoad, InputEndingAnywhereAtTheEndOfAFullChunk) {
     const std::string text = "v 1 2 3\nv -4.5 0x1p2 7e1\nvt 0.25 +.5\nv nan inf 9\nf 1/1 2//3 -1/1/1\n"
                              "f 1 2 3 4\nvn 0 1 0\nv 1 1 1\nf +1 -1 1 ";
+    const size_t chunk = 256 * 1024;
     for (size_t size = 0; size <= text.size(); ++size) {
         SCOPED_TRACE("the first " + std::to_string(size) + " bytes");
-        std::vector<char> exact(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size));
         ObjModel model;
-        EXPECT_TRUE(model.LoadText(exact.data(), exact.size()));
-        ObjModel reference;
-        modeltest::LoadThroughStream(reference, exact.data(), exact.size());
-        EXPECT_EQ(modeltest::Difference(model, reference), "");
+        StdioObjModel reference;
+        LoadBoth(model, reference, std::string(chunk - size, '\n') + text.substr(0, size));
     }
 }
 
-// The fuzz target's seed files, loaded both ways.
-TEST(ObjModelLoad, InMemoryReadingAgreesWithStdioOnTheSeedCorpus) {
+// The fuzz target's seed files, loaded both ways, twice into one model.
+TEST(ObjModelLoad, LoadAgreesWithStdioOnTheSeedCorpus) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(PELLUCOR_MODEL_CORPUS)) {
         SCOPED_TRACE(entry.path().string());
         std::ifstream in(entry.path(), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ObjModel model;
-        ObjModel reference;
+        StdioObjModel reference;
         LoadBoth(model, reference, text);
         LoadBoth(model, reference, text);
-        ObjModel fromMemory;
-        fromMemory.LoadText(text.data(), text.size());
-        fromMemory.LoadText(text.data(), text.size());
-        EXPECT_EQ(modeltest::Difference(fromMemory, reference), "");
         ++files;
     }
     EXPECT_GT(files, 0);

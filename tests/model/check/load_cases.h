@@ -2,7 +2,7 @@
 // past int. Shared by the native test and the check program cross-built for Windows.
 #pragma once
 
-#include "model/obj_model.h"
+#include "model/model.h"
 
 #include <cstdio>
 #include <string>
@@ -134,7 +134,7 @@ inline std::vector<size_t> FacesPerObject(const Model& model) {
 }
 
 // Empty when `model` holds what `c` expects; otherwise what differs.
-inline std::string Mismatch(const Case& c, const ObjModel& model) {
+template <class M> std::string Mismatch(const Case& c, const M& model) {
     if (FacesPerObject(model) != c.facesPerObject) {
         return "faces per object differ";
     }

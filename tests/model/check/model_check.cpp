@@ -4,6 +4,9 @@
 #include "load_cases.h"
 #include "model_difference.h"
 
+#include "model/obj_model.h"
+#include "tests/support/obj_stdio_reading.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,7 +25,7 @@ bool Write(const std::string& text) {
     return std::fclose(out) == 0 && written;
 }
 
-bool LoadThroughStdio(ObjModel& model) {
+bool LoadThroughStdio(StdioObjModel& model) {
     FILE* in = std::fopen(kPath, "r");
     if (in == nullptr) {
         std::perror(kPath);
@@ -99,7 +102,7 @@ int main() {
         }
         ObjModel loaded;
         std::string problem = loaded.Load(kPath) ? loadcases::Mismatch(c, loaded) : "Load failed";
-        ObjModel streamed;
+        StdioObjModel streamed;
         if (!LoadThroughStdio(streamed)) {
             return 1;
         }
@@ -119,7 +122,7 @@ int main() {
             return 1;
         }
         ObjModel loaded;
-        ObjModel streamed;
+        StdioObjModel streamed;
         if (!loaded.Load(kPath) || !LoadThroughStdio(streamed)) {
             std::fprintf(stderr, "random file %d: Load failed\n", i);
             ++failures;

@@ -1,8 +1,8 @@
 // Compares two loaded models record by record, floats by their bits (so NaNs and -0 count). Plain
-// C++ and the loader only, so that the check program cross-built for Windows uses it too.
+// C++ and the model records only, so that the check program cross-built for Windows uses it too.
 #pragma once
 
-#include "model/obj_model.h"
+#include "model/model.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +12,9 @@ namespace modeltest {
 
 static_assert(sizeof(Face) == 24 * sizeof(float), "a face is compared as raw bytes");
 
-// Empty when both hold the same; otherwise the first difference.
-inline std::string Difference(const ObjModel& a, const ObjModel& b) {
+// Empty when both hold the same; otherwise the first difference. A and B: the loader's model and the
+// stdio reading's, in either order.
+template <class A, class B> std::string Difference(const A& a, const B& b) {
     char line[160];
     if (a.GetPointCount() != b.GetPointCount() || a.GetFaceCount() != b.GetFaceCount() ||
         a.HasTexCoords() != b.HasTexCoords() || a.objects.size() != b.objects.size()) {
