@@ -249,15 +249,6 @@ void ReportNoFormat(const PIXELFORMATDESCRIPTOR& pfd, const Configs& c, int retu
     }
 }
 
-int ChannelShift(unsigned long mask) {
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
 // The best format among the configs GLX returns for `needs`, 0 when none; `returned` is their count.
 int BestAmong(const Configs& c, const std::vector<int>& needs, bool narrowed,
               const PIXELFORMATDESCRIPTOR& pfd, int* returned, int* bestRank) {
@@ -322,50 +313,6 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
         }
     }
     return best;
-}
-
-int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* pfd) {
-    if (!LiveDc(dc)) {
-        return 0;
-    }
-    Configs& c = configs();
-    if (!pfd) {
-        return c.count;
-    }
-    if (format < 1 || format > c.count || bytes < sizeof(PIXELFORMATDESCRIPTOR)) {
-        return 0;
-    }
-    GLXFBConfig config = c.list[format - 1];
-    std::memset(pfd, 0, sizeof(*pfd));
-    pfd->nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    pfd->nVersion = 1;
-    int drawable = Attribute(config, GLX_DRAWABLE_TYPE);
-    pfd->dwFlags = ((drawable & GLX_WINDOW_BIT) ? PFD_DRAW_TO_WINDOW : 0) |
-                   (Attribute(config, GLX_X_RENDERABLE) ? PFD_SUPPORT_OPENGL : 0) |
-                   (Attribute(config, GLX_DOUBLEBUFFER) ? PFD_DOUBLEBUFFER : 0);
-    pfd->iPixelType = PFD_TYPE_RGBA;
-    pfd->cRedBits = static_cast<BYTE>(Attribute(config, GLX_RED_SIZE));
-    pfd->cGreenBits = static_cast<BYTE>(Attribute(config, GLX_GREEN_SIZE));
-    pfd->cBlueBits = static_cast<BYTE>(Attribute(config, GLX_BLUE_SIZE));
-    pfd->cAlphaBits = static_cast<BYTE>(Attribute(config, GLX_ALPHA_SIZE));
-    pfd->cColorBits = static_cast<BYTE>(pfd->cRedBits + pfd->cGreenBits + pfd->cBlueBits);
-    if (XVisualInfo* visual = glXGetVisualFromFBConfig(x11Display(), config)) {
-        pfd->cRedShift = static_cast<BYTE>(ChannelShift(visual->red_mask));
-        pfd->cGreenShift = static_cast<BYTE>(ChannelShift(visual->green_mask));
-        pfd->cBlueShift = static_cast<BYTE>(ChannelShift(visual->blue_mask));
-        XFree(visual);
-    }
-    pfd->cAccumRedBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_RED_SIZE));
-    pfd->cAccumGreenBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_GREEN_SIZE));
-    pfd->cAccumBlueBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_BLUE_SIZE));
-    pfd->cAccumAlphaBits = static_cast<BYTE>(Attribute(config, GLX_ACCUM_ALPHA_SIZE));
-    pfd->cAccumBits = static_cast<BYTE>(pfd->cAccumRedBits + pfd->cAccumGreenBits + pfd->cAccumBlueBits +
-                                        pfd->cAccumAlphaBits);
-    pfd->cDepthBits = static_cast<BYTE>(Attribute(config, GLX_DEPTH_SIZE));
-    pfd->cStencilBits = static_cast<BYTE>(Attribute(config, GLX_STENCIL_SIZE));
-    pfd->cAuxBuffers = static_cast<BYTE>(Attribute(config, GLX_AUX_BUFFERS));
-    pfd->iLayerType = PFD_MAIN_PLANE;
-    return c.count;
 }
 
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {

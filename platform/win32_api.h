@@ -1,6 +1,7 @@
-// Declarations of the Win32, GDI and WGL operations the program uses, for the X11 build.
-// Only what the program calls is here; types keep their Win32 names and meanings, not their 32-bit sizes
-// where a pointer is involved (WPARAM, LPARAM and LRESULT are pointer-sized as on 64-bit Windows).
+// Declarations of the Win32, GDI and WGL operations the program calls, for the X11 build, with the types
+// and constants of their arguments and results; calls that only tests make are declared with the tests.
+// Types keep their Win32 names and meanings, not their 32-bit sizes where a pointer is involved (WPARAM,
+// LPARAM and LRESULT are pointer-sized as on 64-bit Windows).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,6 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
-typedef void* HANDLE;
 typedef void* LPVOID;
 typedef int* LPINT;
 
@@ -35,7 +35,6 @@ union LARGE_INTEGER {
 #define FALSE 0
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 // Opaque handles: each is a distinct pointer type, as with STRICT on Windows.
 struct HWND__;
@@ -140,16 +139,11 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define CS_HREDRAW 0x0002
 #define COLOR_WINDOW 5
 
-#define WS_OVERLAPPED 0x00000000L
-#define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_CLIPSIBLINGS 0x04000000L
 #define WS_CLIPCHILDREN 0x02000000L
-#define WS_MAXIMIZE 0x01000000L
 #define WS_CAPTION 0x00C00000L
-#define WS_BORDER 0x00800000L
 #define WS_SYSMENU 0x00080000L
 #define WS_THICKFRAME 0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
@@ -172,11 +166,8 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
-#define WM_NULL 0x0000
-#define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_SIZE 0x0005
-#define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_KEYDOWN 0x0100
@@ -217,14 +208,9 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define FW_NORMAL 400
 #define FW_BOLD 700
 #define ANSI_CHARSET 0
-#define DEFAULT_CHARSET 1
-#define OUT_DEFAULT_PRECIS 0
 #define OUT_TT_PRECIS 4
 #define CLIP_DEFAULT_PRECIS 0
-#define DEFAULT_QUALITY 0
 #define ANTIALIASED_QUALITY 4
-#define DEFAULT_PITCH 0
-#define FF_DONTCARE 0
 
 // ---- resources, classes, windows -----------------------------------------------------------------------
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax);
@@ -238,9 +224,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
-BOOL IsWindow(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
-int GetWindowTextA(HWND window, LPSTR buffer, int bufferMax);
 BOOL GetClientRect(HWND window, RECT* rect);
 
 // ---- messages ------------------------------------------------------------------------------------------
@@ -248,8 +232,6 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
 // ---- menus ---------------------------------------------------------------------------------------------
@@ -266,7 +248,6 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 HDC GetDC(HWND window);
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd);
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd);
-int DescribePixelFormat(HDC dc, int format, UINT bytes, PIXELFORMATDESCRIPTOR* pfd);
 BOOL SwapBuffers(HDC dc);
 HGLRC wglCreateContext(HDC dc);
 BOOL wglMakeCurrent(HDC dc, HGLRC context);

@@ -736,10 +736,6 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND window) {
-    return Live(window) ? TRUE : FALSE;
-}
-
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
     HWND__* w = Live(window);
     if (!w) {
@@ -752,22 +748,6 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
         StoreTitle(w);
     }
     return TRUE;
-}
-
-int GetWindowTextA(HWND window, LPSTR buffer, int bufferMax) {
-    if (!buffer || bufferMax <= 0) {
-        return 0;
-    }
-    HWND__* w = Live(window);
-    size_t length = w ? w->title.size() : 0;
-    if (length > static_cast<size_t>(bufferMax - 1)) {
-        length = static_cast<size_t>(bufferMax - 1);
-    }
-    if (w) {
-        std::memcpy(buffer, w->title.data(), length);
-    }
-    buffer[length] = '\0';
-    return static_cast<int>(length);
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
@@ -827,15 +807,6 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
         DestroyWindow(window);
     }
     return 0;
-}
-
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return x11Post(MSG{window, message, wParam, lParam, 0, {}}) ? TRUE : FALSE;
-}
-
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND__* w = Live(window);
-    return w ? Send(w, message, wParam, lParam) : 0;
 }
 
 void PostQuitMessage(int exitCode) {

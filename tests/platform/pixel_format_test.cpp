@@ -3,6 +3,7 @@
 // descriptors is named as such.
 #include <gtest/gtest.h>
 
+#include "tests/platform/win32_test_calls.h"
 #include "tests/support/layer_window.h"
 #include "tests/support/x_server.h"
 

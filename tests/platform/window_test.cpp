@@ -1,6 +1,7 @@
 // Windows and messages of the X11 layer: WM_SIZE when Win32 sends it, the close box, the queue, the
 // title and the icons, under Xvfb with openbox.
 #include "tests/platform/layer_fixture.h"
+#include "tests/platform/win32_test_calls.h"
 #include "tests/support/x_server.h"
 
 #include <X11/Xatom.h>
