@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
   xvfb xauth openbox x11-utils xdotool wmctrl libpng-dev
-  dpkg-dev file binutils lintian desktop-file-utils appstream
+  dpkg-dev file binutils lintian devscripts fontconfig desktop-file-utils appstream
 )
 # Wine loads libGL through GLVND at run time (a recommend only, so listed); glu32 is Wine's own.
 windows_packages=(

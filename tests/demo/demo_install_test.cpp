@@ -1,7 +1,8 @@
 // The demo as users install it: `cmake --install` into a prefix, and the .deb unpacked into a root with
 // `dpkg-deb -x`. Each is started through its bin/pellucor from an unrelated folder and must show the
-// default model and quit on E&xit; the installed files, desktop entry, metainfo and icons are checked,
-// and the package's control fields, file list and lintian's verdict. Nothing is installed system-wide.
+// default model and quit on E&xit; the installed files, desktop entry, metainfo, icons and copyright
+// file are checked, and the package's control fields, file list, hardening and lintian's verdict.
+// Nothing is installed system-wide.
 #include <gtest/gtest.h>
 
 #include "model/obj_model.h"
@@ -12,6 +13,7 @@
 #include <X11/keysym.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +40,7 @@ const std::map<std::string, bool> kFiles = {
     {"libexec/pellucor/pellucor", true},
     {"share/pellucor/model.obj", false},
     {"share/pellucor/AFTED___.TTF", false},
-    {"share/applications/pellucor.desktop", false},
+    {"share/applications/org.pellucor.pellucor.desktop", false},
     {"share/metainfo/org.pellucor.pellucor.metainfo.xml", false},
     {"share/icons/hicolor/16x16/apps/pellucor.png", false},
     {"share/icons/hicolor/32x32/apps/pellucor.png", false},
@@ -85,6 +87,13 @@ Output Shell(const std::string& command) {
     return out;
 }
 
+// The package that holds an installed file, as dpkg knows it; empty when none does.
+std::string OwnerOf(const std::string& path) {
+    const Output owner = Shell("dpkg -S " + Quote(path));
+    const size_t colon = owner.text.find(':');
+    return owner.code == 0 && colon != std::string::npos ? owner.text.substr(0, colon) : std::string();
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -99,7 +108,7 @@ std::set<std::string> FilesUnder(const std::string& prefix) {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
         if (!entry.is_directory()) {
-            files.insert(fs::relative(entry.path(), prefix).string());
+            files.insert(entry.path().lexically_relative(prefix).string());
         }
     }
     return files;
@@ -128,6 +137,12 @@ std::string Lay(Way way, const std::string& work) {
         const std::string root = work + "/root";
         Output x = Shell("dpkg-deb -x " + Quote(kDeb) + " " + Quote(root));
         EXPECT_EQ(x.code, 0) << x.text;
+        // The font package it depends on, as installing the package would bring it.
+        const fs::path font = root + PELLUCOR_FONT_SOURCE;
+        std::error_code error;
+        fs::create_directories(font.parent_path(), error);
+        fs::create_symlink(PELLUCOR_FONT_SOURCE, font, error);
+        EXPECT_FALSE(error) << error.message();
         return root + "/usr";
     }
     // A space in the path catches a launcher that does not quote it.
@@ -180,10 +195,88 @@ bool ReadPng(const std::string& path, ico::Picture& picture) {
     return true;
 }
 
+// The text of the first element that opens with `open`, up to its closing tag.
+std::string Element(const std::string& xml, const std::string& open) {
+    const size_t start = xml.find(open);
+    const std::string name = open.substr(1, open.find_first_of(" >") - 1);
+    const size_t end = start == std::string::npos ? start : xml.find("</" + name + ">", start);
+    return end == std::string::npos ? "" : xml.substr(start + open.size(), end - start - open.size());
+}
+
+// A machine-readable copyright file: paragraphs of fields, a continuation line's leading space taken
+// off and its lone "." read as an empty line. Empty when a line is neither a field nor a continuation.
+using Paragraph = std::map<std::string, std::string>;
+std::vector<Paragraph> ReadCopyright(const std::string& text) {
+    std::vector<Paragraph> paragraphs(1);
+    std::string* field = nullptr;
+    for (const std::string& line : Lines(text)) {
+        const size_t colon = line.find(": ");
+        if (line.empty()) {
+            paragraphs.emplace_back();
+            field = nullptr;
+        } else if (line[0] == ' ' && field) {
+            *field += "\n" + (line == " ." ? std::string() : line.substr(1));
+        } else if (line[0] != ' ' && colon != std::string::npos && colon > 0) {
+            field = &paragraphs.back()[line.substr(0, colon)];
+            *field = line.substr(colon + 2);
+        } else {
+            return {};
+        }
+    }
+    std::erase_if(paragraphs, [](const Paragraph& p) { return p.empty(); });
+    return paragraphs;
+}
+
+const Paragraph* WithField(const std::vector<Paragraph>& paragraphs, const std::string& name,
+                           const std::string& value) {
+    for (const Paragraph& p : paragraphs) {
+        const auto field = p.find(name);
+        if (field != p.end() && field->second.substr(0, field->second.find('\n')) == value) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+// Our files under the licence of LICENSE, the font under the terms its own package gives it.
+void ExpectCopyright(const std::string& file) {
+    const std::vector<Paragraph> ours = ReadCopyright(ReadFile(file));
+    ASSERT_FALSE(ours.empty()) << file << " is not in the machine-readable form";
+    EXPECT_EQ(ours[0].count("Format") ? ours[0].at("Format") : "",
+              "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/");
+    const Paragraph* all = WithField(ours, "Files", "*");
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->at("License"), "Expat");
+    EXPECT_EQ(all->at("Copyright"), "2026 The Pellucor developers");
+    // The licence's text, in a paragraph of its own.
+    const auto expat = std::find_if(ours.begin(), ours.end(), [](const Paragraph& p) {
+        return !p.count("Files") && p.count("License") && p.at("License").rfind("Expat\n", 0) == 0;
+    });
+    ASSERT_NE(expat, ours.end());
+    const std::string licence = ReadFile(PELLUCOR_SOURCE_DIR "/LICENSE");
+    ASSERT_NE(licence.find("Copyright (c) 2026 The Pellucor developers\n"), std::string::npos);
+    const std::string permission = licence.substr(licence.find("Permission is hereby granted"));
+    EXPECT_EQ(expat->at("License"), "Expat\n" + permission.substr(0, permission.size() - 1));
+
+    const std::vector<Paragraph> fonts = ReadCopyright(ReadFile(PELLUCOR_FONT_NOTICE));
+    const Paragraph* fontTerms = WithField(fonts, "Files", "*");
+    const Paragraph* font = WithField(ours, "Files", "share/pellucor/AFTED___.TTF");
+    ASSERT_NE(fontTerms, nullptr) << PELLUCOR_FONT_NOTICE;
+    ASSERT_NE(font, nullptr);
+    for (const char* name : {"Copyright", "License"}) {
+        EXPECT_EQ(font->count(name) ? font->at(name) : "", fontTerms->at(name)) << "the font's " << name;
+    }
+}
+
 using InstalledFiles = InstalledTree;
 
 TEST_P(InstalledFiles, AreTheProgramItsDataAndValidDesktopFiles) {
-    EXPECT_EQ(FilesUnder(prefix), Expected());
+    std::set<std::string> files = FilesUnder(prefix);
+    if (GetParam().way == Way::Deb) {
+        // The font package's file, which Lay puts beside the package's files.
+        EXPECT_EQ(files.erase(fs::path(PELLUCOR_FONT_SOURCE).lexically_relative("/usr").string()), 1u);
+    }
+    EXPECT_EQ(files, Expected());
     for (const auto& [path, executable] : kFiles) {
         struct stat st = {};
         ASSERT_EQ(stat((prefix + "/" + path).c_str(), &st), 0) << path;
@@ -191,22 +284,39 @@ TEST_P(InstalledFiles, AreTheProgramItsDataAndValidDesktopFiles) {
     }
     EXPECT_TRUE(ReadFile(prefix + "/share/pellucor/model.obj") ==
                 ReadFile(demo::RunDirectory() + "/model.obj"));
-    EXPECT_TRUE(ReadFile(prefix + "/share/pellucor/AFTED___.TTF") == ReadFile(PELLUCOR_FONT_SOURCE));
-    const std::string notice = ReadFile(PELLUCOR_FONT_NOTICE);
-    ASSERT_FALSE(notice.empty());
-    EXPECT_NE(ReadFile(prefix + "/share/doc/pellucor/copyright").find(notice), std::string::npos)
-        << "the copyright file must carry the font's notice unchanged";
+    // The package links to its font package's file; an installation of its own carries a copy.
+    const std::string font = prefix + "/share/pellucor/AFTED___.TTF";
+    if (GetParam().way == Way::Deb) {
+        ASSERT_TRUE(fs::is_symlink(font));
+        const fs::path target = fs::read_symlink(font);
+        EXPECT_TRUE(target.is_relative()) << target;
+        EXPECT_EQ((fs::path("/usr/share/pellucor") / target).lexically_normal(),
+                  fs::path(PELLUCOR_FONT_SOURCE));
+    } else {
+        EXPECT_FALSE(fs::is_symlink(font));
+        EXPECT_TRUE(ReadFile(font) == ReadFile(PELLUCOR_FONT_SOURCE));
+    }
+    ExpectCopyright(prefix + "/share/doc/pellucor/copyright");
 
-    Output desktop = Shell("desktop-file-validate " + Quote(prefix + "/share/applications/pellucor.desktop"));
+    Output desktop =
+        Shell("desktop-file-validate " + Quote(prefix + "/share/applications/org.pellucor.pellucor.desktop"));
     EXPECT_EQ(desktop.code, 0) << desktop.text;
     EXPECT_EQ(desktop.text, "");
-    Output metainfo = Shell("appstreamcli validate --no-net " +
-                            Quote(prefix + "/share/metainfo/org.pellucor.pellucor.metainfo.xml"));
+    const std::string metainfoFile = prefix + "/share/metainfo/org.pellucor.pellucor.metainfo.xml";
+    Output metainfo = Shell("appstreamcli validate --pedantic --no-net " + Quote(metainfoFile));
     EXPECT_EQ(metainfo.code, 0) << metainfo.text;
-    EXPECT_NE(ReadFile(prefix + "/share/metainfo/org.pellucor.pellucor.metainfo.xml")
-                  .find("<release version=\"" PELLUCOR_VERSION "\""),
-              std::string::npos)
+    for (const std::string& line : Lines(metainfo.text)) {
+        EXPECT_FALSE(line.size() > 2 && line[1] == ':' && line[2] == ' ') << line;
+    }
+    const std::string xml = ReadFile(metainfoFile);
+    EXPECT_NE(xml.find("<release version=\"" PELLUCOR_VERSION "\""), std::string::npos)
         << "the metainfo's releases must list this version";
+    EXPECT_EQ(Element(xml, "<project_license>"), "MIT");
+    EXPECT_EQ(Element(xml, "<developer_name>"), "The Pellucor developers");
+    // Software centres find the menu entry by the component's id.
+    const std::string desktopId = Element(xml, "<launchable type=\"desktop-id\">");
+    EXPECT_EQ(desktopId, Element(xml, "<id>") + ".desktop");
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/applications/" + desktopId)) << desktopId;
 
     // The desktop icons come in their directories' sizes; the two small ones are the icon file's.
     std::vector<ico::Picture> icoPictures;
@@ -353,6 +463,12 @@ TEST(DebPackage, ControlFieldsFilesAndLintian) {
         EXPECT_TRUE(listed) << soname << " comes from none of: " << depends << "\n" << owners.text;
     }
     EXPECT_GT(libraries, 3);
+    // The font is the font package's file, and the overlay's "Arial" is the face of the recommended one.
+    const std::string fontPackage = OwnerOf(PELLUCOR_FONT_SOURCE);
+    ASSERT_NE(fontPackage, "");
+    EXPECT_TRUE(named.count(fontPackage)) << depends;
+    const Output arial = Shell("fc-match -f '%{file}' Arial");
+    EXPECT_EQ(OwnerOf(arial.text), field("Recommends")) << arial.text;
 
     // "-rwxr-xr-x root/root 428 2026-12-22 06:57 ./usr/bin/pellucor"
     std::set<std::string> files;
@@ -368,14 +484,48 @@ TEST(DebPackage, ControlFieldsFilesAndLintian) {
         }
         files.insert(path);
         const auto known = kFiles.find(path.substr(4));
-        EXPECT_EQ(mode, known != kFiles.end() && known->second ? "-rwxr-xr-x" : "-rw-r--r--") << path;
+        const bool executable = known != kFiles.end() && known->second;
+        if (path == "usr/share/pellucor/AFTED___.TTF") {
+            EXPECT_EQ(mode, "lrwxrwxrwx") << "the font is a link to its package's file";
+        } else {
+            EXPECT_EQ(mode, executable ? "-rwxr-xr-x" : "-rw-r--r--") << path;
+        }
     }
     EXPECT_EQ(files, Expected("usr/"));
+}
 
-    Output lint = Shell("lintian " + Quote(kDeb));
+// The program is built hardened and stripped bare, and lintian at its most pedantic has nothing to say
+// of hardening, sections or fonts.
+TEST(DebPackage, HardenedAndLintianClean) {
+    if (kDeb.empty()) {
+        GTEST_SKIP() << kNoDeb;
+    }
+    testx::TempDir root;
+    ASSERT_EQ(Shell("dpkg-deb -x " + Quote(kDeb) + " " + Quote(root.path())).code, 0);
+    // Control flow marks cannot be had on this system: its C library's start-up files lack them.
+    const Output check =
+        Shell("hardening-check --nocfprotection " + Quote(root.path() + "/usr/libexec/pellucor/pellucor"));
+    EXPECT_EQ(check.code, 0) << check.text;
+    std::set<std::string> passed;
+    for (const std::string& line : Lines(check.text)) {
+        const size_t colon = line.find(": yes");
+        if (colon != std::string::npos) {
+            passed.insert(line.substr(1, colon - 1));
+        }
+    }
+    for (const char* wanted : {"Position Independent Executable", "Stack protected",
+                               "Fortify Source functions", "Read-only relocations", "Immediate binding"}) {
+        EXPECT_TRUE(passed.count(wanted)) << wanted << "\n" << check.text;
+    }
+
+    const Output lint = Shell("lintian --pedantic -I " + Quote(kDeb));
     EXPECT_EQ(lint.code, 0) << lint.text;
     for (const std::string& line : Lines(lint.text)) {
         EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+        EXPECT_NE(line.rfind("W: ", 0), 0u) << line;
+        for (const char* family : {": hardening-", ": binary-has-unneeded-section", ": font-"}) {
+            EXPECT_EQ(line.find(family), std::string::npos) << line;
+        }
     }
 }
 

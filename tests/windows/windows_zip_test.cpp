@@ -1,6 +1,6 @@
 // The Windows zip as a user gets it: unpacked into an empty folder it holds one folder with the .exe,
-// its working directory's files, a README and the font's licence; the .exe started from there under
-// Wine shows its window with the title and ends with code 0 on E&xit.
+// its working directory's files, a README, the program's licence and the font's; the .exe started
+// from there under Wine shows its window with the title and ends with code 0 on E&xit.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 #include "tests/windows/wine_prefix.h"
@@ -76,7 +76,7 @@ TEST_F(WindowsZip, HoldsOneFolderWithTheProgramItsFilesAndTheirNotices) {
         inside.insert(entry.path().filename().string());
     }
     EXPECT_EQ(inside, (std::set<std::string>{"pellucor.exe", "model.obj", "AFTED___.TTF", "README.txt",
-                                             "FONT-LICENSE.txt"}));
+                                             "LICENSE.txt", "FONT-LICENSE.txt"}));
 
     const fs::path built = fs::path(PELLUCOR_WINDOWS_EXE).parent_path();
     for (const char* file : {"model.obj", "AFTED___.TTF"}) {
@@ -90,6 +90,10 @@ TEST_F(WindowsZip, HoldsOneFolderWithTheProgramItsFilesAndTheirNotices) {
     const std::string notice = ReadFile(PELLUCOR_FONT_NOTICE);
     ASSERT_FALSE(notice.empty());
     EXPECT_NE(WithoutCarriageReturns(ReadFile(folder + "/FONT-LICENSE.txt")).find(notice), std::string::npos);
+    const std::string licence = ReadFile(folder + "/LICENSE.txt");
+    EXPECT_EQ(licence.find('\n'), licence.find("\r\n") + 1);
+    EXPECT_EQ(WithoutCarriageReturns(licence), ReadFile(PELLUCOR_SOURCE_DIR "/LICENSE"));
+    EXPECT_NE(readme.find("MIT licence"), std::string::npos);
 }
 
 TEST_F(WindowsZip, ExeRunsFromTheUnpackedFolderAndExits) {
