@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: screenshot <program> <working directory> <output.png>\n");
         return 2;
     }
-    std::string program = argv[1], data = argv[2], output = argv[3];
+    // The program starts in another folder, so a path relative to this one must not reach it as it is.
+    const std::string program = std::filesystem::absolute(argv[1]).string();
+    const std::string data = argv[2], output = argv[3];
     testx::TempDir directory;
     if (!directory.Copy(data + "/model.obj") || !directory.Copy(data + "/AFTED___.TTF")) {
         std::fprintf(stderr, "screenshot: %s lacks model.obj or AFTED___.TTF\n", data.c_str());

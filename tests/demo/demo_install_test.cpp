@@ -400,6 +400,36 @@ INSTANTIATE_TEST_SUITE_P(Ways, InstalledProgram,
                              return std::string(info.param.name);
                          });
 
+// The README's removal commands, as they stand there, on a prefix with a space in its path: nothing of
+// ours is left, not even an empty folder, and what another program put there stays.
+TEST(PrefixRemoval, TheReadmesCommandsLeaveOnlyWhatWasThere) {
+    // The block that sets P, with P set to this prefix instead.
+    std::string commands;
+    bool inBlock = false;
+    for (const std::string& line : Lines(ReadFile(PELLUCOR_SOURCE_DIR "/README.md"))) {
+        if (line == "    P=~/.local") {
+            inBlock = true;
+        } else if (inBlock && line.rfind("    ", 0) == 0) {
+            commands += line.substr(4) + "\n";
+        } else if (inBlock) {
+            break;
+        }
+    }
+    ASSERT_NE(commands, "") << "README.md has no removal block that starts with P=~/.local";
+    testx::TempDir work;
+    const std::string prefix = Lay(Way::Prefix, work.path());
+    const std::string other = prefix + "/share/applications/other.desktop";
+    std::ofstream(other) << "[Desktop Entry]\n";
+    const Output removal = Shell("set -e; P=" + Quote(prefix) + "\n" + commands);
+    EXPECT_EQ(removal.code, 0) << commands << removal.text;
+    std::set<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        left.insert(entry.path().lexically_relative(prefix).string());
+    }
+    EXPECT_EQ(left,
+              (std::set<std::string>{"share", "share/applications", "share/applications/other.desktop"}));
+}
+
 TEST(LauncherWithoutData, SaysSoAndFails) {
     testx::TempDir work;
     const std::string prefix = Lay(Way::Prefix, work.path());
