@@ -59,7 +59,8 @@ bool StdioObjModel::Literal(int wanted) {
 }
 
 void StdioObjModel::DiscardLine() {
-    std::fgets(strLine, 100, file);
+    // At the end of the file there is nothing to discard.
+    [[maybe_unused]] const char* rest = std::fgets(strLine, 100, file);
 }
 
 // White space (newlines too), an optional sign and decimal digits: what "%d" takes. The magnitude stops
@@ -141,12 +142,15 @@ void StdioObjModel::ReadVertexLine() {
     Vertex entry;
     int c = Get();
     if (c == ' ') {
-        std::fscanf(file, "%f %f %f", &entry.position[0], &entry.position[1], &entry.position[2]);
+        // What does not scan keeps the entry's zeros.
+        [[maybe_unused]] const int scanned =
+            std::fscanf(file, "%f %f %f", &entry.position[0], &entry.position[1], &entry.position[2]);
         DiscardLine();
         positions.push_back(entry);
         CountLine(pointCount);
     } else if (c == 't') {
-        std::fscanf(file, "%f %f", &entry.texCoord[0], &entry.texCoord[1]);
+        [[maybe_unused]] const int scanned =
+            std::fscanf(file, "%f %f", &entry.texCoord[0], &entry.texCoord[1]);
         DiscardLine();
         texCoords.push_back(entry);
         hasTexCoords = true;
