@@ -3,6 +3,7 @@
 
 #include "engine/colour.h"
 #include "engine/frame_timer.h"
+#include "platform/report_error.h"
 #include "text/text_renderer.h"
 #include "world/world.h"
 
@@ -25,7 +26,7 @@ void ReportFontFile(const char* fileName) {
     if (file != nullptr) {
         std::fclose(file);
     }
-    std::fprintf(stderr, "%s: %s\n", fileName, reason);
+    ReportError(fileName, "%s", reason);
 }
 
 } // namespace
@@ -64,7 +65,7 @@ void App::OnInit() {
 
     Model& loadable = model;
     if (!loadable.Load(kModelFile)) {
-        std::fprintf(stderr, "%s: %s\n", kModelFile, model.LoadError());
+        ReportError(kModelFile, "%s", model.LoadError());
     }
 }
 

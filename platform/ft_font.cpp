@@ -2,6 +2,7 @@
 // application fonts, fonts resolved by face name, weight and slant, one-bit glyphs compiled into lists.
 // Underline, strike-out, width, escapement and the precision flags are accepted but have no effect.
 #include "platform/font_bitmaps.h"
+#include "platform/report_error.h"
 #include "platform/x11_internal.h"
 
 #include <GL/gl.h>
@@ -13,7 +14,6 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
@@ -86,7 +86,7 @@ FT_Library Library() {
         if (FT_Init_FreeType(&sys.library) != 0) {
             sys.library = nullptr;
             sys.libraryFailed = true;
-            std::fprintf(stderr, "FreeType: failed to initialise\n");
+            ReportError("FreeType", "Failed to initialise");
         }
     }
     return sys.library;
@@ -161,7 +161,7 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) {
-        std::fprintf(stderr, "fontconfig: no font matches \"%s\"\n", faceName ? faceName : "");
+        ReportError("fontconfig", "No font matches \"%s\"", faceName ? faceName : "");
         return nullptr;
     }
 
@@ -177,7 +177,7 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
         }
     }
     if (!face) {
-        std::fprintf(stderr, "FreeType: cannot load the font for \"%s\"\n", faceName ? faceName : "");
+        ReportError("FreeType", "Cannot load the font for \"%s\"", faceName ? faceName : "");
         FcPatternDestroy(match);
         return nullptr;
     }
@@ -326,7 +326,7 @@ int AddFontResourceA(LPCSTR fileName) {
         }
     }
     if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
-        std::fprintf(stderr, "fontconfig: cannot add the font file %s\n", path.c_str());
+        ReportError("fontconfig", "Cannot add the font file %s", path.c_str());
         return 0;
     }
     registered.emplace_back(path, 1);

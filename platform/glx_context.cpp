@@ -1,13 +1,14 @@
 // Device contexts, pixel formats and OpenGL contexts of the Win32 layer, over GLX 1.3.
 // A pixel format is a 1-based index into the screen's GLX framebuffer configurations; only RGBA window
 // formats are offered (no colour-index, pbuffer or layered formats).
+#include "platform/report_error.h"
 #include "platform/x11_internal.h"
 
 #include <GL/glx.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <strings.h>
 #include <unistd.h>
 
 struct HGLRC__ {
@@ -182,6 +184,45 @@ std::string DriverCause() {
     return "";
 }
 
+// Whether the server turned down the context being made because it allows no indirect GLX: it answers
+// the creation request with BadValue.
+bool indirectRefused = false;
+int glxRequest = 0;
+
+int NoteRefusal(Display*, XErrorEvent* error) {
+    if (error->request_code == glxRequest && error->error_code == BadValue) {
+        indirectRefused = true;
+    }
+    return 0;
+}
+
+// Whether the user asked the GL library for indirect contexts, as it reads the setting. Without that
+// it turns to one only when no driver of its own loads.
+bool IndirectAsked() {
+    const char* value = std::getenv("LIBGL_ALWAYS_INDIRECT");
+    if (!value) {
+        return false;
+    }
+    for (const char* yes : {"1", "true", "y", "yes"}) {
+        if (strcasecmp(value, yes) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+GLXContext CreateContext(Display* dpy, GLXFBConfig config, bool* refused) {
+    int event = 0, error = 0;
+    XQueryExtension(dpy, "GLX", &glxRequest, &event, &error);
+    indirectRefused = false;
+    XErrorHandler previous = XSetErrorHandler(NoteRefusal);
+    GLXContext context = glXCreateNewContext(dpy, config, GLX_RGBA_TYPE, nullptr, True);
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
+    *refused = indirectRefused && IndirectAsked();
+    return context;
+}
+
 // The display's visuals in one line, deepest first: "24-bit TrueColor, DirectColor; 8-bit PseudoColor".
 std::string OfferedVisuals(Display* dpy) {
     static const char* const kClasses[] = {"StaticGray",  "GrayScale", "StaticColor",
@@ -238,14 +279,14 @@ void ReportNoFormat(const PIXELFORMATDESCRIPTOR& pfd, const Configs& c, int retu
     bool glx = glXQueryExtension(dpy, &errorBase, &eventBase);
     if (!HasDeepEnoughVisual(dpy, pfd) || (glx && c.count > 0 && returned > 0)) {
         // A server turns GLX off when none of its visuals can be drawn into.
-        std::fprintf(stderr, "GLX: No visual with the %d-bit colour asked for; the display offers %s\n",
-                     WantedColour(pfd), OfferedVisuals(dpy).c_str());
+        ReportError("GLX", "No visual with the %d-bit colour asked for; the display offers %s",
+                    WantedColour(pfd), OfferedVisuals(dpy).c_str());
     } else if (!glx) {
-        std::fprintf(stderr, "GLX: The display has no GLX extension\n");
+        ReportError("GLX", "The display has no GLX extension");
     } else if (c.count == 0) {
-        std::fprintf(stderr, "GLX: No usable OpenGL driver%s\n", DriverCause().c_str());
+        ReportError("GLX", "No usable OpenGL driver%s", DriverCause().c_str());
     } else {
-        std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+        ReportError("GLX", "No matching framebuffer configuration");
     }
 }
 
@@ -309,7 +350,7 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
         if ((pfd->dwFlags & PFD_SUPPORT_OPENGL) && pfd->iPixelType == PFD_TYPE_RGBA) {
             ReportNoFormat(*pfd, c, returned);
         } else {
-            std::fprintf(stderr, "GLX: No matching framebuffer configuration\n");
+            ReportError("GLX", "No matching framebuffer configuration");
         }
     }
     return best;
@@ -318,19 +359,19 @@ int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
 BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*) {
     Configs& c = configs();
     if (!LiveDc(dc) || dc->pixelFormat != 0 || format < 1 || format > c.count) {
-        std::fprintf(stderr, "GLX: Failed to set the pixel format\n");
+        ReportError("GLX", "Failed to set the pixel format");
         return FALSE;
     }
     XVisualInfo* visual = glXGetVisualFromFBConfig(x11Display(), c.list[format - 1]);
     if (!visual) {
-        std::fprintf(stderr, "GLX: Failed to set the pixel format\n");
+        ReportError("GLX", "Failed to set the pixel format");
         return FALSE;
     }
     // The visual of an X window is fixed when it is made: the client window is made now, with it.
     Window client = x11CreateClientWindow(dc->window, *visual);
     XFree(visual);
     if (!client) {
-        std::fprintf(stderr, "GLX: Failed to set the pixel format\n");
+        ReportError("GLX", "Failed to set the pixel format");
         return FALSE;
     }
     dc->pixelFormat = format;
@@ -355,16 +396,20 @@ BOOL SwapBuffers(HDC dc) {
 
 HGLRC wglCreateContext(HDC dc) {
     if (!LiveDc(dc) || dc->pixelFormat == 0) {
-        std::fprintf(stderr, "GLX: Failed to create context\n");
+        ReportError("GLX", "Failed to create context");
         return nullptr;
     }
     Display* dpy = x11Display();
-    GLXContext context =
-        glXCreateNewContext(dpy, configs().list[dc->pixelFormat - 1], GLX_RGBA_TYPE, nullptr, True);
+    bool refused = false;
+    GLXContext context = CreateContext(dpy, configs().list[dc->pixelFormat - 1], &refused);
     if (!context) {
-        // The format came from the server's list, so it is the client's driver that cannot serve it.
-        std::fprintf(stderr, "GLX: Failed to create context: no usable OpenGL driver%s\n",
-                     DriverCause().c_str());
+        // The format came from the server's list, so unless the server refused the indirect context
+        // the user asked for, it is the client's driver that cannot serve it.
+        if (refused) {
+            ReportError("GLX", "Failed to create context: the X server refuses indirect GLX");
+        } else {
+            ReportError("GLX", "Failed to create context: no usable OpenGL driver%s", DriverCause().c_str());
+        }
         return nullptr;
     }
     auto* record = new HGLRC__;

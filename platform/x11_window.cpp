@@ -2,6 +2,7 @@
 // One top-level X window per HWND holds the menu bar and, once a pixel format is set, the GL child
 // window below it. Only top-level windows are supported; child HWNDs, paint messages and WM_CHAR are not.
 #include "platform/resources.h"
+#include "platform/report_error.h"
 #include "platform/x11_internal.h"
 #include "platform/x11_menu.h"
 #include "resources/resource.h"
@@ -11,7 +12,6 @@
 #include <X11/cursorfont.h>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -88,7 +88,7 @@ int IgnoreXError(Display*, XErrorEvent*) {
 }
 
 int ReportLostDisplay(Display*) {
-    std::fprintf(stderr, "X11: Lost the connection to the display\n");
+    ReportError("X11", "Lost the connection to the display");
     _exit(1);
 }
 
@@ -403,7 +403,12 @@ Display* x11Display() {
     s.opened = true;
     s.dpy = XOpenDisplay(nullptr);
     if (!s.dpy) {
-        std::fprintf(stderr, "X11: Failed to open display\n");
+        const char* name = XDisplayName(nullptr);
+        if (*name != '\0') {
+            ReportError("X11", "Cannot open display \"%s\"", name);
+        } else {
+            ReportError("X11", "Cannot open display: DISPLAY is not set");
+        }
         return nullptr;
     }
     XSetErrorHandler(IgnoreXError);
@@ -604,8 +609,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     }
     WindowClass* c = FindClass(className);
     if (!c || parent) {
-        std::fprintf(stderr,
-                     c ? "X11: Child windows are not supported\n" : "X11: Window class not registered\n");
+        ReportError("X11", c ? "Child windows are not supported" : "Window class not registered");
         return nullptr;
     }
     State& s = state();
@@ -637,7 +641,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     w->frame = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, outerWidth, outerHeight, 0, CopyFromParent,
                              InputOutput, CopyFromParent, mask, &attributes);
     if (!w->frame) {
-        std::fprintf(stderr, "X11: Failed to create the window\n");
+        ReportError("X11", "Failed to create the window");
         delete w;
         return nullptr;
     }

@@ -236,14 +236,21 @@ TEST_F(ProgramTest, MinimisingAndRestoringKeepItRunning) {
 }
 
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndFails) {
-    for (const char* setting : {"DISPLAY", "DISPLAY=:65000"}) {
+    const struct {
+        const char* setting;
+        const char* line;
+    } cases[] = {
+        {"DISPLAY", "X11: Cannot open display: DISPLAY is not set\n"},
+        {"DISPLAY=:65000", "X11: Cannot open display \":65000\"\n"},
+    };
+    for (const auto& c : cases) {
         testx::TempDir dir;
         testx::Program program;
-        ASSERT_TRUE(program.Start(PELLUCOR_PROGRAM, dir.path(), {setting}));
+        ASSERT_TRUE(program.Start(PELLUCOR_PROGRAM, dir.path(), {c.setting}));
         int code = program.WaitForExit();
-        EXPECT_NE(code, 0) << setting;
-        EXPECT_NE(code, -1) << setting;
-        EXPECT_EQ(program.Stderr(), "X11: Failed to open display\n") << setting;
+        EXPECT_NE(code, 0) << c.setting;
+        EXPECT_NE(code, -1) << c.setting;
+        EXPECT_EQ(program.Stderr(), c.line) << c.setting;
     }
 }
 
@@ -270,6 +277,10 @@ TEST(ProgramWithoutUsableGl, SaysWhatIsMissingAndFails) {
          {"-screen", "0", screen24},
          {"LIBGL_DRIVERS_PATH=/nonexistent"},
          "GLX: Failed to create context: no usable OpenGL driver"},
+        {"indirect GLX refused",
+         {"-screen", "0", screen24, "-iglx"},
+         {"LIBGL_ALWAYS_INDIRECT=1"},
+         "GLX: Failed to create context: the X server refuses indirect GLX"},
     };
     for (const Case& c : cases) {
         std::string display = testx::StartOtherServer(c.server);
