@@ -31,7 +31,7 @@ void ReportFontFile(const char* fileName) {
 
 } // namespace
 
-App::App() {}
+App::App() : renderedCopies(0) {}
 
 App::~App() {}
 

@@ -81,6 +81,8 @@ void Engine::EndScene() {
 void Engine::ReleaseContext() {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(renderContext);
+    // A later release (the destructor's) must not name a handle that may since belong to another context.
+    renderContext = nullptr;
 }
 
 int Engine::GetWidth() const {

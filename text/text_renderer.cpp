@@ -1,5 +1,5 @@
 // The text overlay: builds the display-list font through GDI and prints formatted text with in-line
-// colour codes in window pixels. Text longer than 255 characters is cut; nothing here allocates.
+// colour codes in window pixels. Text longer than 255 characters is cut; printing allocates nothing.
 #include "text/text_renderer.h"
 
 #include "engine/engine.h"

@@ -164,4 +164,23 @@ TEST_F(EngineTest, DestructionReleasesTheContextWhetherOrNotCreateSucceeded) {
     EXPECT_FALSE(wglDeleteContext(nullptr));
 }
 
+TEST_F(EngineTest, ReleasingTheContextForgetsItsHandle) {
+    ProbeEngine engine;
+    ASSERT_TRUE(engine.Create(window));
+    engine.ReleaseContext();
+    EXPECT_EQ(engine.Context(), nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+
+    // A context made since may sit where the deleted one was: a second release leaves it alone.
+    HWND other = testx::MakeLayerWindow("engine, second", 64, 64);
+    ASSERT_NE(other, nullptr);
+    {
+        ProbeEngine second;
+        ASSERT_TRUE(second.Create(other));
+        engine.ReleaseContext();
+        EXPECT_TRUE(wglMakeCurrent(GetDC(other), second.Context())) << "the second engine's context lives";
+    }
+    DestroyWindow(other);
+}
+
 } // namespace
