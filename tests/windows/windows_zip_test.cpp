@@ -50,6 +50,7 @@ class WindowsZip : public ::testing::Test {
 
     void SetUp() override {
         if (kZip.empty()) {
+            ASSERT_FALSE(testwine::kWindowsRequired) << "no Windows zip given, which this build requires";
             GTEST_SKIP()
                 << "no Windows zip given (configure with -DPELLUCOR_WINDOWS_ZIP=..., as tools/test.sh does)";
         }

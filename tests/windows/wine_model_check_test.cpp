@@ -13,6 +13,8 @@ namespace fs = std::filesystem;
 TEST(WineModelCheck, WindowsBuildLoadsTheFaceTableAsTheNativeOne) {
     const std::string exe = PELLUCOR_WINDOWS_MODEL_CHECK;
     if (exe.empty() || !fs::exists(exe)) {
+        ASSERT_FALSE(testwine::kWindowsRequired)
+            << "no cross-built model_check.exe, which this build requires";
         GTEST_SKIP() << "no cross-built model_check.exe (configure with -DPELLUCOR_WINDOWS_EXE=...)";
     }
     ASSERT_TRUE(testwine::CreatePrefix(120));

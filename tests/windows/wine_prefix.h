@@ -8,6 +8,10 @@
 
 namespace testwine {
 
+// Set when the suite was configured with PELLUCOR_REQUIRE_WINDOWS, as CI does: a missing cross-built
+// artefact then fails the tests that need it instead of skipping them.
+constexpr bool kWindowsRequired = PELLUCOR_REQUIRE_WINDOWS;
+
 // Sets WINEPREFIX (a new temporary folder), WINEDEBUG, WINEDLLOVERRIDES and WINEARCH for this process
 // and its children, and runs `wineboot -i` within `seconds`; false (with a line on stderr) on failure.
 bool CreatePrefix(int seconds);

@@ -95,6 +95,8 @@ bool ReadPe(const std::string& data, PeFacts& facts) {
 
 TEST(WindowsExe, Is32BitGuiProgramLinkedOnlyAgainstSystemLibraries) {
     if (windowsExe.empty()) {
+        ASSERT_FALSE(testwine::kWindowsRequired)
+            << "no cross-built pellucor.exe given, which this build requires";
         GTEST_SKIP() << "no cross-built pellucor.exe given (configure with -DPELLUCOR_WINDOWS_EXE=..., "
                         "as tools/test.sh does)";
     }
@@ -244,6 +246,8 @@ class UnderWine : public ::testing::Test {
 
     void SetUp() override {
         if (windowsExe.empty()) {
+            ASSERT_FALSE(testwine::kWindowsRequired)
+                << "no cross-built pellucor.exe given, which this build requires";
             GTEST_SKIP() << "no cross-built pellucor.exe given (configure with -DPELLUCOR_WINDOWS_EXE=...)";
         }
         ASSERT_TRUE(ready) << "no X server, window manager or Wine prefix";
