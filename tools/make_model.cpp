@@ -2,9 +2,12 @@
 // keeper's cottage, inside x and z in [0, 6] with y up. Each part is one object of the file: its v and vt
 // lines, then its f lines in the v/vt form with indices counted from 1 within the part. With --exporter
 // it writes the same triangles as modelling tools export them: a vn line per triangle and v/vt/vn faces.
-// Usage: make_model [--exporter] [output file]   (standard output without one)
+// With --triangles N it writes instead one finely divided tower of about N triangles (a multiple of 480)
+// in a single object, the heavy model that benchmarks draw.
+// Usage: make_model [--exporter] [--triangles N] [output file]   (standard output without one)
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,6 +245,22 @@ Part Cottage() {
     return part;
 }
 
+// The tower's outline as one dense surface: `bands` rings of 240 sides, 480 triangles a band, a bulge
+// halfway up so that neighbouring rings differ.
+Part DenseTower(int bands) {
+    Part part{"dense_tower", {}, {}, {}};
+    std::vector<Ring> rings;
+    for (int i = 0; i <= bands; ++i) {
+        double t = static_cast<double>(i) / bands;
+        double radius = 1.3 - 0.5 * t + 0.15 * std::sin(kPi * t);
+        rings.push_back(AddRing(part, kTowerX, kTowerZ, radius, 0.5 + 9.0 * t, 240, t));
+    }
+    for (int i = 0; i < bands; ++i) {
+        AddBand(part, rings[i], rings[i + 1]);
+    }
+    return part;
+}
+
 // Four decimals; a value that prints as zero is written without a sign.
 std::string Number(double value) {
     char text[32];
@@ -253,9 +272,8 @@ std::string Number(double value) {
     return s;
 }
 
-void Write(FILE* out, const std::vector<Part>& parts, bool exporter) {
-    std::fprintf(out, "# Lighthouse on a rock with a keeper's cottage, written by tools/make_model%s.\n",
-                 exporter ? " --exporter" : "");
+void Write(FILE* out, const std::vector<Part>& parts, bool exporter, const char* title) {
+    std::fprintf(out, "# %s, written by tools/make_model%s.\n", title, exporter ? " --exporter" : "");
     std::fprintf(
         out, "%s\n",
         exporter
@@ -298,19 +316,37 @@ void Write(FILE* out, const std::vector<Part>& parts, bool exporter) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool exporter = argc > 1 && std::string(argv[1]) == "--exporter";
-    const int files = argc - 1 - (exporter ? 1 : 0);
-    if (files > 1) {
-        std::fprintf(stderr, "usage: make_model [--exporter] [output file]\n");
+    bool exporter = false;
+    int triangles = 0;
+    const char* name = nullptr;
+    bool usable = true;
+    for (int i = 1; i < argc && usable; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--exporter") {
+            exporter = true;
+        } else if (arg == "--triangles" && i + 1 < argc) {
+            triangles = std::atoi(argv[++i]);
+            usable = triangles >= 480 && triangles <= 10000000;
+        } else {
+            usable = name == nullptr;
+            name = argv[i];
+        }
+    }
+    if (!usable) {
+        std::fprintf(stderr, "usage: make_model [--exporter] [--triangles N (480 or more)] [output file]\n");
         return 2;
     }
-    const char* name = files == 1 ? argv[argc - 1] : nullptr;
     FILE* out = name != nullptr ? std::fopen(name, "w") : stdout;
     if (out == nullptr) {
         std::perror(name);
         return 1;
     }
-    Write(out, {Platform(), Tower(), Gallery(), Railing(), Lantern(), Roof(), Cottage()}, exporter);
+    if (triangles > 0) {
+        Write(out, {DenseTower(triangles / 480)}, exporter, "A finely divided tower");
+    } else {
+        Write(out, {Platform(), Tower(), Gallery(), Railing(), Lantern(), Roof(), Cottage()}, exporter,
+              "Lighthouse on a rock with a keeper's cottage");
+    }
     bool ok = std::ferror(out) == 0;
     if (out != stdout) {
         ok = std::fclose(out) == 0 && ok;

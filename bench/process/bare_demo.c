@@ -2,8 +2,10 @@
  * GLX for the 800 x 600 window, fontconfig and FreeType for the overlay's glyphs (display lists 1000 to
  * 1254 of the bold 16-pixel "Arial" face, one glBitmap each), its own reader for model.obj. Every frame
  * makes the demo's calls: the scene (256 leaves of the default map, each with one copy of the model and
- * its ground quad), the seven overlay lines, flush and swap. The reference for process_bench; it has no
- * menu, no icons, no input and runs until it is killed. Not part of the program. */
+ * its ground quad), the seven overlay lines, flush and swap. With --display-list it compiles the model's
+ * calls into one display list at start and calls that at every leaf instead: the driver's floor for the
+ * same picture. The reference for process_bench; it has no menu, no icons, no input and runs until it is
+ * killed. Not part of the program. */
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
@@ -32,6 +34,7 @@ typedef struct {
 
 static Object objects[64];
 static int objectCount, pointCount, faceCount;
+static GLuint modelList; /* 0 unless --display-list */
 
 static void* Grow(void* block, int* capacity, int needed, size_t size) {
     if (needed <= *capacity) {
@@ -173,6 +176,23 @@ static void BuildFont(void) {
 static const int kCorners[17] = {0, 6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100};
 static const float kColours[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0.5f, 0, 0.5f, 1}};
 
+static void DrawModel(void) {
+    for (int o = 0; o < objectCount; ++o) {
+        glPushMatrix();
+        const Corner* c = objects[o].corners;
+        for (int i = 0; i < objects[o].count; i += 3) {
+            glBegin(GL_TRIANGLES);
+            for (int k = i; k < i + 3; ++k) {
+                glNormal3f(0.0f, 0.0f, 0.0f);
+                glTexCoord2f(c[k].texCoord[0], c[k].texCoord[1]);
+                glVertex3f(c[k].position[0], c[k].position[1], c[k].position[2]);
+            }
+            glEnd();
+        }
+        glPopMatrix();
+    }
+}
+
 /* The map's leaves in its drawing order: four levels of quadrants, depth first. */
 static void DrawLeaves(int ix, int iz, int size) {
     if (size == 1) {
@@ -180,19 +200,10 @@ static void DrawLeaves(int ix, int iz, int size) {
         glPushMatrix();
         glTranslatef((float)kCorners[ix], 0.0f, (float)kCorners[iz]);
         glColor4f(colour[0], colour[1], colour[2], colour[3]);
-        for (int o = 0; o < objectCount; ++o) {
-            glPushMatrix();
-            const Corner* c = objects[o].corners;
-            for (int i = 0; i < objects[o].count; i += 3) {
-                glBegin(GL_TRIANGLES);
-                for (int k = i; k < i + 3; ++k) {
-                    glNormal3f(0.0f, 0.0f, 0.0f);
-                    glTexCoord2f(c[k].texCoord[0], c[k].texCoord[1]);
-                    glVertex3f(c[k].position[0], c[k].position[1], c[k].position[2]);
-                }
-                glEnd();
-            }
-            glPopMatrix();
+        if (modelList) {
+            glCallList(modelList);
+        } else {
+            DrawModel();
         }
         float w = (float)(kCorners[ix + 1] - kCorners[ix]), h = (float)(kCorners[iz + 1] - kCorners[iz]);
         glBegin(GL_QUADS);
@@ -256,7 +267,8 @@ static double Seconds(void) {
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+    int displayList = argc > 1 && strcmp(argv[1], "--display-list") == 0;
     Display* dpy = XOpenDisplay(NULL);
     if (!dpy) {
         fprintf(stderr, "bare_demo: no display\n");
@@ -326,6 +338,12 @@ int main(void) {
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     BuildFont();
     LoadModel("model.obj");
+    if (displayList) {
+        modelList = glGenLists(1);
+        glNewList(modelList, GL_COMPILE);
+        DrawModel();
+        glEndList();
+    }
     glViewport(0, 0, kWidth, kHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -1,10 +1,17 @@
 // The demo against the bare reference program as whole processes, each on an Xvfb of its own: frames
 // per second counted at the buffer swap, page faults per frame, resident memory and the time from exec
-// to the first swap, all measured by the same preloaded counter (swap_counter.c). The two run in
-// alternating pairs, the order switching each pair, and every figure is given as demo / bare: the
-// median of the per-pair ratios, with the range. Any two programs can be compared in the same way
-// (`process_bench [--pairs N] [--frames N] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
-// today's demo against an older one); --env applies to program a only. A figure, not a test.
+// to the first swap, all measured by the same preloaded counter (swap_counter.c). Two models: the
+// default one, and a heavy one of a single object of about 72k triangles that make_model writes at build
+// time. For each model four programs run in rounds, the order reversing each round: the demo, the bare
+// program, the bare program under the demo's allocator thresholds (set through glibc's tunables), and
+// the bare program drawing the model from a display list, the driver's floor. Every figure of a program
+// is also given over the bare program's in the same round: the median of those ratios, with the range.
+// --demo names another build of the demo to put in its place, --allocator-env NAME=VALUE the setting of
+// the allocator reference when that build's differs; any two programs can be compared in the
+// same way instead (`process_bench [--pairs N] [--frames N] [--big-frames N] [--model default|big]
+// [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
+// today's demo against an older one); --env applies to the demo or to program a only. A figure, not a test.
+#include "platform/heap_tuning.h"
 #include "tests/support/x_server.h"
 
 #include <algorithm>
@@ -16,7 +23,6 @@
 #include <fstream>
 #include <map>
 #include <signal.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -33,29 +39,49 @@ long long Now() {
 
 using Figures = std::map<std::string, double>;
 
-// One run of `program` on `display` until the counter ends it; its figures, empty on failure.
-Figures Run(const std::string& program, const std::string& display, int frames,
-            const std::vector<std::string>& environment) {
+struct Program {
+    std::string label;
+    std::string path;
+    std::vector<std::string> args;
+    std::vector<std::string> environment; // NAME=VALUE
+    std::string display;
+};
+
+struct Model {
+    std::string name;
+    std::string directory; // the working directory, holding model.obj and the font file
+    int warmup;
+    int frames;
+};
+
+// One run of `program` in `model`'s directory until the counter ends it; its figures, empty on failure.
+Figures Run(const Program& program, const Model& model) {
     std::string out = "/tmp/process_bench." + std::to_string(getpid()) + ".out";
     std::remove(out.c_str());
     pid_t pid = fork();
     if (pid == 0) {
-        if (chdir(PELLUCOR_RUN_DIR) != 0) {
+        if (chdir(model.directory.c_str()) != 0) {
             _exit(126);
         }
-        setenv("DISPLAY", display.c_str(), 1);
+        setenv("DISPLAY", program.display.c_str(), 1);
         setenv("LD_PRELOAD", SWAP_COUNTER, 1);
         setenv("SWAP_COUNTER_OUT", out.c_str(), 1);
-        setenv("SWAP_COUNTER_FRAMES", std::to_string(frames).c_str(), 1);
-        for (const std::string& entry : environment) {
+        setenv("SWAP_COUNTER_WARMUP", std::to_string(model.warmup).c_str(), 1);
+        setenv("SWAP_COUNTER_FRAMES", std::to_string(model.frames).c_str(), 1);
+        for (const std::string& entry : program.environment) {
             putenv(const_cast<char*>(entry.c_str()));
         }
+        std::vector<char*> argv = {const_cast<char*>(program.path.c_str())};
+        for (const std::string& arg : program.args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
         setenv("SWAP_COUNTER_START", std::to_string(Now()).c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(program.path.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
@@ -83,76 +109,140 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-} // namespace
+const char* const kNames[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms"};
 
-int main(int argc, char** argv) {
-    int pairs = 7, frames = 300;
-    std::vector<std::string> environment, programs;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--pairs" && i + 1 < argc) {
-            pairs = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--frames" && i + 1 < argc) {
-            frames = std::max(10, std::atoi(argv[++i]));
-        } else if (arg == "--env" && i + 1 < argc) {
-            environment.push_back(argv[++i]);
-        } else {
-            // The programs run from the working directory with the data files: resolve them first.
-            char* resolved = realpath(argv[i], nullptr);
-            programs.push_back(resolved ? resolved : arg);
-            std::free(resolved);
-        }
-    }
-    if (programs.empty()) {
-        programs = {PELLUCOR_PROGRAM, BARE_PROGRAM};
-    }
-    if (programs.size() != 2) {
-        std::fprintf(stderr, "usage: process_bench [--pairs N] [--frames N] [--env NAME=VALUE] [a b]\n");
-        return 2;
-    }
-    std::string displays[2];
-    for (std::string& display : displays) {
-        display = testx::StartOtherServer({"-screen", "0", "1280x1024x24", "+extension", "GLX"});
-        if (display.empty()) {
-            std::fprintf(stderr, "process_bench: no X server\n");
-            return 1;
-        }
-    }
-    const char* names[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms"};
-    std::map<std::string, std::vector<double>> values[2], ratios;
-    std::vector<double> rssDifference;
-    std::printf("a = %s\nb = %s\n%d pairs of %d frames each (after 30 to warm up), alternating:\n",
-                programs[0].c_str(), programs[1].c_str(), pairs, frames);
-    for (int pair = 0; pair < pairs; ++pair) {
-        Figures figures[2];
-        for (int k = 0; k < 2; ++k) {
-            int which = (pair % 2 == 0) ? k : 1 - k;
-            figures[which] = Run(programs[which], displays[which], frames,
-                                 which == 0 ? environment : std::vector<std::string>{});
+// Rounds of every program on one model; the last program is the reference of the ratios.
+bool Measure(const std::vector<Program>& programs, const Model& model, int rounds) {
+    size_t n = programs.size(), reference = n - 1;
+    std::vector<std::map<std::string, std::vector<double>>> values(n), ratios(n);
+    std::printf("\n%s model (%s): %d rounds of %d frames each (after %d to warm up), alternating\n",
+                model.name.c_str(), model.directory.c_str(), rounds, model.frames, model.warmup);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<Figures> figures(n);
+        for (size_t k = 0; k < n; ++k) {
+            size_t which = round % 2 == 0 ? k : n - 1 - k;
+            figures[which] = Run(programs[which], model);
             if (figures[which].empty()) {
-                std::fprintf(stderr, "process_bench: %s gave no figures\n", programs[which].c_str());
-                return 1;
+                std::fprintf(stderr, "process_bench: %s gave no figures\n", programs[which].label.c_str());
+                return false;
             }
         }
-        std::printf("  pair %d:", pair + 1);
-        for (const char* name : names) {
-            for (int k = 0; k < 2; ++k) {
+        std::printf("  round %d:", round + 1);
+        for (size_t k = 0; k < n; ++k) {
+            std::printf("  %s fps %.2f faults %.1f first %.0f ms", programs[k].label.c_str(),
+                        figures[k]["fps"], figures[k]["faults_per_frame"], figures[k]["first_swap_ms"]);
+            for (const char* name : kNames) {
                 values[k][name].push_back(figures[k][name]);
+                ratios[k][name].push_back(figures[k][name] / std::max(figures[reference][name], 1e-9));
             }
-            ratios[name].push_back(figures[0][name] / std::max(figures[1][name], 1e-9));
-            std::printf("  %s %.2f / %.2f", name, figures[0][name], figures[1][name]);
         }
-        rssDifference.push_back((figures[0]["rss_kb"] - figures[1]["rss_kb"]) / 1024.0);
         std::printf("\n");
         std::fflush(stdout);
     }
-    std::printf("a / b, median of the pairs' ratios [lowest, highest]; medians of a and of b:\n");
-    for (const char* name : names) {
-        std::vector<double>& r = ratios[name];
-        std::printf("  %-18s %6.3f  [%.3f, %.3f]   a %.2f  b %.2f\n", name, Median(r),
-                    *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end()),
-                    Median(values[0][name]), Median(values[1][name]));
+    std::printf("  %-28s %9s %14s %10s %15s\n", "medians", "fps", "faults/frame", "rss MB", "first swap ms");
+    for (size_t k = 0; k < n; ++k) {
+        std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f\n", programs[k].label.c_str(),
+                    Median(values[k]["fps"]), Median(values[k]["faults_per_frame"]),
+                    Median(values[k]["rss_kb"]) / 1024.0, Median(values[k]["first_swap_ms"]));
     }
-    std::printf("  rss a - b          %+.1f MB (median)\n", Median(rssDifference));
+    std::printf("  over %s, median of the rounds' ratios [lowest, highest]:\n",
+                programs[reference].label.c_str());
+    for (size_t k = 0; k < reference; ++k) {
+        std::printf("  %-28s", programs[k].label.c_str());
+        for (const char* name : {"fps", "first_swap_ms", "rss_kb"}) {
+            const std::vector<double>& r = ratios[k][name];
+            std::printf("  %s %.3f [%.3f, %.3f]", name, Median(r), *std::min_element(r.begin(), r.end()),
+                        *std::max_element(r.begin(), r.end()));
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+std::string Resolved(const char* path) {
+    // The programs run from the model's directory: resolve them first.
+    char* resolved = realpath(path, nullptr);
+    std::string result = resolved ? resolved : path;
+    std::free(resolved);
+    return result;
+}
+
+// The demo, the bare program with and without the demo's allocator thresholds, and its display-list
+// floor; the bare program last, as the reference.
+std::vector<Program> DefaultPrograms() {
+    std::string tunables =
+        "GLIBC_TUNABLES=glibc.malloc.trim_threshold=" + std::to_string(heap::kTrimThreshold) +
+        ":glibc.malloc.mmap_threshold=" + std::to_string(heap::kMmapThreshold);
+    return {{"demo", PELLUCOR_PROGRAM, {}, {}, ""},
+            {"bare, the demo's allocator", BARE_PROGRAM, {}, {tunables}, ""},
+            {"bare, display list", BARE_PROGRAM, {"--display-list"}, {}, ""},
+            {"bare", BARE_PROGRAM, {}, {}, ""}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 7, frames = 300, bigFrames = 5;
+    std::string only, demo = PELLUCOR_PROGRAM, allocator;
+    std::vector<std::string> environment, paths;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool value = i + 1 < argc;
+        if (arg == "--pairs" && value) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--frames" && value) {
+            frames = std::max(10, std::atoi(argv[++i]));
+        } else if (arg == "--big-frames" && value) {
+            bigFrames = std::max(2, std::atoi(argv[++i]));
+        } else if (arg == "--model" && value) {
+            only = argv[++i];
+        } else if (arg == "--allocator-env" && value) {
+            allocator = argv[++i];
+        } else if (arg == "--demo" && value) {
+            demo = Resolved(argv[++i]);
+        } else if (arg == "--env" && value) {
+            environment.push_back(argv[++i]);
+        } else {
+            paths.push_back(Resolved(argv[i]));
+        }
+    }
+    std::vector<Program> programs = DefaultPrograms();
+    if (paths.size() == 2) {
+        programs = {{"a", paths[0], {}, environment, ""}, {"b", paths[1], {}, {}, ""}};
+    } else if (!paths.empty() || (only != "" && only != "default" && only != "big")) {
+        std::fprintf(
+            stderr,
+            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] "
+            "[--model default|big] [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+        return 2;
+    } else {
+        programs[0].path = demo;
+        programs[0].environment = environment;
+        if (!allocator.empty()) {
+            programs[1].environment = {allocator};
+        }
+    }
+    for (Program& program : programs) {
+        program.display = testx::StartOtherServer({"-screen", "0", "1280x1024x24", "+extension", "GLX"});
+        if (program.display.empty()) {
+            std::fprintf(stderr, "process_bench: no X server\n");
+            return 1;
+        }
+        std::printf("%-28s %s", program.label.c_str(), program.path.c_str());
+        for (const std::string& entry : program.args) {
+            std::printf(" %s", entry.c_str());
+        }
+        for (const std::string& entry : program.environment) {
+            std::printf("  (%s)", entry.c_str());
+        }
+        std::printf("\n");
+    }
+    const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, frames}, {"big", BIG_MODEL_DIR, 2, bigFrames}};
+    for (const Model& model : models) {
+        if ((only.empty() || only == model.name) && !Measure(programs, model, rounds)) {
+            return 1;
+        }
+    }
     return 0;
 }
