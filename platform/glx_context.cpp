@@ -1,6 +1,7 @@
 // Device contexts, pixel formats and OpenGL contexts of the Win32 layer, over GLX 1.3.
 // A pixel format is a 1-based index into the screen's GLX framebuffer configurations; only RGBA window
 // formats are offered (no colour-index, pbuffer or layered formats).
+#include "platform/heap_tuning.h"
 #include "platform/report_error.h"
 #include "platform/x11_internal.h"
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -384,13 +384,7 @@ BOOL SwapBuffers(HDC dc) {
         return FALSE;
     }
     glXSwapBuffers(x11Display(), drawable);
-    // The first picture is up: what loading the model and building the map freed goes back to the
-    // kernel now, since the allocator keeps freed memory once frames begin (see main).
-    static bool trimmed = false;
-    if (!trimmed) {
-        trimmed = true;
-        malloc_trim(0);
-    }
+    heap::AfterSwap();
     return TRUE;
 }
 

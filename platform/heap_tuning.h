@@ -1,0 +1,24 @@
+// The C allocator's set-up for the frame loop, all in one place: main() tunes it before anything else
+// allocates, and the first buffer swap hands start-up's garbage back. The X11 build only (glibc).
+#pragma once
+
+#include <cstddef>
+
+namespace heap {
+
+// Freed memory at the heap's top is kept up to this much: the GL driver frees and allocates several MB
+// every frame, and memory handed back to the kernel is faulted in again by the next frame.
+constexpr std::size_t kTrimThreshold = 8u << 20;
+// Blocks smaller than this come from the heap, not from a mapping of their own. Fixing the trim
+// threshold fixes this one too, by default at 128 KiB, so every large driver buffer would be mapped and
+// unmapped again each frame; this is glibc's largest.
+constexpr std::size_t kMmapThreshold = 32u << 20;
+
+// Sets both thresholds; call first thing in main().
+void TuneForFrames();
+
+// Call after every buffer swap: the first time, what start-up freed (the model file's work lists, the
+// map's construction) is given back to the kernel, since the thresholds keep freed memory from then on.
+void AfterSwap();
+
+} // namespace heap
