@@ -4,7 +4,37 @@
 
 #include "platform/platform.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+// A float's bits without its sign: zero for +0 and -0 only, so that a NaN counts as non-zero, as
+// "!= 0.0f" has it. Or-ing them tests a group with one branch.
+uint32_t Magnitude(float value) {
+    return std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu;
+}
+
+uint32_t Magnitude(const float (&values)[3]) {
+    return Magnitude(values[0]) | Magnitude(values[1]) | Magnitude(values[2]);
+}
+
+// Each call decided on its own group only, in the order translate, rotate, scale.
+void ApplyTransform(const ModelObject& object, uint32_t moved, uint32_t turned, uint32_t scaled) {
+    if (moved != 0) {
+        glTranslatef(object.translation[0], object.translation[1], object.translation[2]);
+    }
+    if (turned != 0) {
+        glRotatef(object.rotationAngle, object.rotationAxis[0], object.rotationAxis[1],
+                  object.rotationAxis[2]);
+    }
+    if (scaled != 0) {
+        glScalef(object.scale[0], object.scale[1], object.scale[2]);
+    }
+}
+
+} // namespace
 
 Model::Model() : pointCount(0), faceCount(0) {}
 
@@ -24,20 +54,14 @@ void Model::Clear() {
 }
 
 void Model::Render() const {
-    // "!= 0.0f" is the test wanted: -0 counts as zero, a NaN as non-zero.
     for (const ModelObject& object : objects) {
         glPushMatrix();
-        const float* t = object.translation;
-        if (t[0] != 0.0f || t[1] != 0.0f || t[2] != 0.0f) {
-            glTranslatef(t[0], t[1], t[2]);
-        }
-        const float* axis = object.rotationAxis;
-        if (object.rotationAngle != 0.0f || axis[0] != 0.0f || axis[1] != 0.0f || axis[2] != 0.0f) {
-            glRotatef(object.rotationAngle, axis[0], axis[1], axis[2]);
-        }
-        const float* s = object.scale;
-        if (s[0] != 0.0f || s[1] != 0.0f || s[2] != 0.0f) {
-            glScalef(s[0], s[1], s[2]);
+        uint32_t moved = Magnitude(object.translation);
+        uint32_t turned = Magnitude(object.rotationAngle) | Magnitude(object.rotationAxis);
+        uint32_t scaled = Magnitude(object.scale);
+        // The loader leaves all ten zero: then one test settles the three groups.
+        if ((moved | turned | scaled) != 0) {
+            ApplyTransform(object, moved, turned, scaled);
         }
         for (const Face& face : object.faces) {
             glBegin(GL_TRIANGLES);

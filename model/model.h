@@ -16,13 +16,15 @@ struct Face {
     Vertex corners[3];
 };
 
+// What Render reads of an object, its faces and ten transform floats, comes first and together; the
+// name, needed only for lookups, last.
 struct ModelObject {
-    char name[21] = {};
     std::vector<Face> faces;
     float translation[3] = {0.0f, 0.0f, 0.0f};
     float rotationAngle = 0.0f;
     float rotationAxis[3] = {0.0f, 0.0f, 0.0f};
     float scale[3] = {0.0f, 0.0f, 0.0f};
+    char name[21] = {};
 };
 
 class Model {
