@@ -5,7 +5,8 @@
 // time. For each model four programs run in rounds, the order reversing each round: the demo, the bare
 // program, the bare program under the demo's allocator thresholds (set through glibc's tunables), and
 // the bare program drawing the model from a display list, the driver's floor. Every figure of a program
-// is also given over the bare program's in the same round: the median of those ratios, with the range.
+// is also given over the bare program's in the same round (and the demo's over the bare program's with
+// the same allocator setting): the median of those ratios, with the range.
 // --demo names another build of the demo to put in its place, --allocator-env NAME=VALUE the setting of
 // the allocator reference when that build's differs; any two programs can be compared in the
 // same way instead (`process_bench [--pairs N] [--frames N] [--big-frames N] [--model default|big]
@@ -111,10 +112,47 @@ double Median(std::vector<double> values) {
 
 const char* const kNames[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms"};
 
+using Series = std::vector<std::map<std::string, std::vector<double>>>; // per program, per figure
+
+// Program a's figures over program b's of the same round: median [lowest, highest].
+void PrintRatios(const std::vector<Program>& programs, const Series& values, size_t a, size_t b) {
+    std::printf("  %-28s over %-28s", programs[a].label.c_str(), programs[b].label.c_str());
+    for (const char* name : {"fps", "first_swap_ms", "rss_kb"}) {
+        const std::vector<double>& top = values[a].at(name);
+        const std::vector<double>& bottom = values[b].at(name);
+        std::vector<double> r;
+        for (size_t i = 0; i < top.size(); ++i) {
+            r.push_back(top[i] / std::max(bottom[i], 1e-9));
+        }
+        std::printf("  %s %.3f [%.3f, %.3f]", name, Median(r), *std::min_element(r.begin(), r.end()),
+                    *std::max_element(r.begin(), r.end()));
+    }
+    std::printf("\n");
+}
+
+void Report(const std::vector<Program>& programs, const Series& values) {
+    std::printf("  %-28s %9s %14s %10s %15s\n", "medians", "fps", "faults/frame", "rss MB", "first swap ms");
+    for (size_t k = 0; k < programs.size(); ++k) {
+        std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f\n", programs[k].label.c_str(),
+                    Median(values[k].at("fps")), Median(values[k].at("faults_per_frame")),
+                    Median(values[k].at("rss_kb")) / 1024.0, Median(values[k].at("first_swap_ms")));
+    }
+    std::printf("  ratios of the same round's figures, median [lowest, highest]:\n");
+    size_t reference = programs.size() - 1;
+    for (size_t k = 0; k < reference; ++k) {
+        PrintRatios(programs, values, k, reference);
+    }
+    // The demo over the bare program with the same allocator setting.
+    if (programs.size() == 4) {
+        PrintRatios(programs, values, 0, 1);
+    }
+    std::fflush(stdout);
+}
+
 // Rounds of every program on one model; the last program is the reference of the ratios.
 bool Measure(const std::vector<Program>& programs, const Model& model, int rounds) {
-    size_t n = programs.size(), reference = n - 1;
-    std::vector<std::map<std::string, std::vector<double>>> values(n), ratios(n);
+    size_t n = programs.size();
+    Series values(n);
     std::printf("\n%s model (%s): %d rounds of %d frames each (after %d to warm up), alternating\n",
                 model.name.c_str(), model.directory.c_str(), rounds, model.frames, model.warmup);
     for (int round = 0; round < rounds; ++round) {
@@ -133,30 +171,12 @@ bool Measure(const std::vector<Program>& programs, const Model& model, int round
                         figures[k]["fps"], figures[k]["faults_per_frame"], figures[k]["first_swap_ms"]);
             for (const char* name : kNames) {
                 values[k][name].push_back(figures[k][name]);
-                ratios[k][name].push_back(figures[k][name] / std::max(figures[reference][name], 1e-9));
             }
         }
         std::printf("\n");
         std::fflush(stdout);
     }
-    std::printf("  %-28s %9s %14s %10s %15s\n", "medians", "fps", "faults/frame", "rss MB", "first swap ms");
-    for (size_t k = 0; k < n; ++k) {
-        std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f\n", programs[k].label.c_str(),
-                    Median(values[k]["fps"]), Median(values[k]["faults_per_frame"]),
-                    Median(values[k]["rss_kb"]) / 1024.0, Median(values[k]["first_swap_ms"]));
-    }
-    std::printf("  over %s, median of the rounds' ratios [lowest, highest]:\n",
-                programs[reference].label.c_str());
-    for (size_t k = 0; k < reference; ++k) {
-        std::printf("  %-28s", programs[k].label.c_str());
-        for (const char* name : {"fps", "first_swap_ms", "rss_kb"}) {
-            const std::vector<double>& r = ratios[k][name];
-            std::printf("  %s %.3f [%.3f, %.3f]", name, Median(r), *std::min_element(r.begin(), r.end()),
-                        *std::max_element(r.begin(), r.end()));
-        }
-        std::printf("\n");
-    }
-    std::fflush(stdout);
+    Report(programs, values);
     return true;
 }
 
