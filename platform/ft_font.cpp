@@ -2,6 +2,7 @@
 // application fonts, fonts resolved by face name, weight and slant, one-bit glyphs compiled into lists.
 // Underline, strike-out, width, escapement and the precision flags are accepted but have no effect.
 #include "platform/font_bitmaps.h"
+#include "platform/fontconfig_loading.h"
 #include "platform/report_error.h"
 #include "platform/x11_internal.h"
 
@@ -143,6 +144,7 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     if (!library) {
         return nullptr;
     }
+    fontconfig::WaitUntilLoaded();
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) {
         return nullptr;
@@ -325,6 +327,7 @@ int AddFontResourceA(LPCSTR fileName) {
             return faces;
         }
     }
+    fontconfig::WaitUntilLoaded();
     if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
         ReportError("fontconfig", "Cannot add the font file %s", path.c_str());
         return 0;
@@ -348,6 +351,7 @@ BOOL RemoveFontResourceA(LPCSTR fileName) {
         }
         registered.erase(it);
         // fontconfig can only clear all application fonts, so the others are added again.
+        fontconfig::WaitUntilLoaded();
         FcConfigAppFontClear(nullptr);
         for (const auto& entry : registered) {
             FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(entry.first.c_str()));

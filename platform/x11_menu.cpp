@@ -3,6 +3,7 @@
 // command items (no separators, submenus, greyed or owner-drawn items).
 #include "platform/x11_menu.h"
 
+#include "platform/fontconfig_loading.h"
 #include "platform/resources.h"
 #include "platform/x11_internal.h"
 
@@ -68,6 +69,7 @@ const Look& look(Display* dpy) {
     static Look* l = nullptr;
     if (!l) {
         l = new Look;
+        fontconfig::WaitUntilLoaded();
         l->font = XftFontOpenName(dpy, DefaultScreen(dpy), "sans-serif:pixelsize=12");
         l->text = MakeColour(dpy, 0x000000);
         l->highlightText = MakeColour(dpy, 0xFFFFFF);
@@ -111,6 +113,7 @@ struct HMENU__ {
     Window bar = 0;
     int barWidth = 0;
     XftDraw* barDraw = nullptr;
+    bool laidOut = false; // the items' places and widths, measured at the first event
 
     int hot = -1;      // highlighted bar item
     int open = -1;     // popup shown
@@ -156,10 +159,33 @@ void DrawLabel(HMENU m, XftDraw* draw, const Label& label, int x, int top, int h
     }
 }
 
+// The bar items' places and widths, and each popup's width, from the font's text widths.
+void LayOut(HMENU m) {
+    if (m->laidOut) {
+        return;
+    }
+    m->laidOut = true;
+    int x = 0;
+    for (HMENU__::Popup& p : m->popups) {
+        p.x = x;
+        p.width = TextWidth(m->dpy, p.label.text, p.label.text.size()) + 2 * kBarPadding;
+        x += p.width;
+        p.popupWidth = kPopupMinWidth;
+        for (const HMENU__::Item& item : p.items) {
+            int width =
+                kCheckGutter + TextWidth(m->dpy, item.label.text, item.label.text.size()) + kItemRightPad;
+            if (width > p.popupWidth) {
+                p.popupWidth = width;
+            }
+        }
+    }
+}
+
 void DrawBar(HMENU m) {
     if (!m->barDraw) {
         return;
     }
+    LayOut(m);
     const Look& l = look(m->dpy);
     XftDrawRect(m->barDraw, &l.bar, 0, 0, m->barWidth, menu::kBarHeight);
     for (size_t i = 0; i < m->popups.size(); ++i) {
@@ -487,25 +513,17 @@ void Attach(HMENU m, HWND owner, Window bar) {
     m->barWidth = XGetWindowAttributes(dpy, bar, &attributes) ? attributes.width : 0;
     int screen = DefaultScreen(dpy);
     m->barDraw = XftDrawCreate(dpy, bar, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
-    int x = 0;
-    for (HMENU__::Popup& p : m->popups) {
-        p.x = x;
-        p.width = TextWidth(dpy, p.label.text, p.label.text.size()) + 2 * kBarPadding;
-        x += p.width;
-        p.popupWidth = kPopupMinWidth;
-        for (const HMENU__::Item& item : p.items) {
-            int width =
-                kCheckGutter + TextWidth(dpy, item.label.text, item.label.text.size()) + kItemRightPad;
-            if (width > p.popupWidth) {
-                p.popupWidth = width;
-            }
-        }
-    }
+    // The font is opened and the items measured only when the bar first needs them, after the GL
+    // driver has loaded; fontconfig's own set-up runs alongside that load meanwhile.
+    m->laidOut = false;
+    fontconfig::StartLoading();
 }
 
 void Detach(HMENU m) {
     Close(m);
     if (m->barDraw) {
+        // Xft is not used while fontconfig may still be setting up.
+        fontconfig::WaitUntilLoaded();
         XftDrawDestroy(m->barDraw);
         m->barDraw = nullptr;
     }
@@ -544,6 +562,7 @@ bool HandleEvent(HMENU m, const XEvent& event) {
     if (window != m->bar) {
         return false;
     }
+    LayOut(m);
     switch (event.type) {
     case Expose:
         if (event.xexpose.count == 0) {
@@ -577,6 +596,7 @@ bool OfferKey(HMENU m, const XKeyEvent& event) {
     if (!m->bar) {
         return false;
     }
+    LayOut(m);
     XKeyEvent copy = event;
     KeySym sym = MainBlockKey(XLookupKeysym(&copy, 0));
     bool alt = sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R;
