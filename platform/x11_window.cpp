@@ -36,6 +36,7 @@ struct HWND__ {
     bool minimised = false;
     int ownUnmaps = 0;   // unmaps we caused, not to be read as iconification
     long askedState = 0; // WM_STATE we asked the window manager for and it has not reached yet
+    long leftState = 0;  // the WM_STATE that request set out from
 };
 
 // Icons and cursors are tokens naming their resource.
@@ -308,12 +309,16 @@ void HandleClientMessage(HWND__* w, const XClientMessageEvent& event) {
 // The window manager changed WM_STATE: iconified or restored from outside becomes WM_SIZE.
 void FollowWmState(HWND__* w) {
     long wmState = ReadWmState(w);
-    // Our own requests already sent their WM_SIZE; states on the way there are not news.
-    if (w->askedState != 0) {
+    // Our own requests already sent their WM_SIZE; the state they set out from is not news. The
+    // property is read when its event is handled, so it may already hold a later change from outside.
+    if (w->askedState != 0 && (wmState == w->askedState || wmState == w->leftState)) {
         if (wmState == w->askedState) {
             w->askedState = 0;
         }
-    } else if (wmState == IconicState) {
+        return;
+    }
+    w->askedState = 0;
+    if (wmState == IconicState) {
         SetMinimised(w, true);
     } else if (wmState == NormalState) {
         SetMinimised(w, false);
@@ -678,6 +683,7 @@ BOOL ShowWindow(HWND window, int showCommand) {
         break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
+        w->leftState = !w->mapped ? WithdrawnState : (w->minimised ? IconicState : NormalState);
         if (!w->mapped) {
             XWMHints hints = {};
             hints.flags = InputHint | StateHint;
@@ -695,6 +701,7 @@ BOOL ShowWindow(HWND window, int showCommand) {
         break;
     default:
         if (!w->mapped || w->minimised) {
+            w->leftState = w->mapped ? IconicState : WithdrawnState;
             XMapWindow(dpy, w->frame);
             w->mapped = true;
             w->askedState = NormalState;
