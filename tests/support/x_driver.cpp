@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -386,6 +387,44 @@ bool Program::WaitForFocus(milliseconds timeout) {
             return focus == topLevel;
         },
         timeout);
+}
+
+std::vector<unsigned long> Program::Popups() {
+    std::vector<unsigned long> popups;
+    if (!display) {
+        return popups;
+    }
+    Display* dpy = Dpy(display);
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect && a.width > 8 && a.height > 8) {
+                popups.push_back(children[i]);
+            }
+        }
+        if (children) {
+            XFree(children);
+        }
+    }
+    return popups;
+}
+
+Rect Program::WaitForPopup(const std::vector<unsigned long>& before, milliseconds timeout) {
+    Window popup = 0;
+    WaitUntil(
+        [&] {
+            for (unsigned long w : Popups()) {
+                if (std::find(before.begin(), before.end(), w) == before.end()) {
+                    popup = w;
+                }
+            }
+            return popup != 0;
+        },
+        timeout);
+    return popup ? RootRect(Dpy(display), popup) : Rect{};
 }
 
 void Program::MoveTo(int x, int y) {

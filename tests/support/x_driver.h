@@ -74,6 +74,12 @@ class Program {
     bool Minimised();
     // Waits until the keyboard focus is on the window or inside it; false on timeout.
     bool WaitForFocus(milliseconds timeout = milliseconds(15000));
+    // The server's viewable override-redirect top-level windows larger than 8 x 8 (menu popups), in
+    // stacking order.
+    std::vector<unsigned long> Popups();
+    // Waits until a popup shows that is not among `before` (the last such, when several) and returns its
+    // rectangle; an empty one on timeout.
+    Rect WaitForPopup(const std::vector<unsigned long>& before, milliseconds timeout = milliseconds(10000));
 
     // Moves the pointer to a root position.
     void MoveTo(int x, int y);

@@ -16,7 +16,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -118,8 +117,9 @@ TEST_F(WindowsZip, ExeRunsFromTheUnpackedFolderAndExits) {
 
     program.Click(client.x + client.width / 2, client.y + client.height - 20);
     ASSERT_TRUE(program.WaitForFocus());
+    const std::vector<unsigned long> before = program.Popups();
     program.Tap(XK_f, {XK_Alt_L});
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_GT(program.WaitForPopup(before).width, 0) << "Alt+F opened no popup";
     program.Tap(XK_x);
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
 }

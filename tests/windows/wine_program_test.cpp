@@ -15,7 +15,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +113,7 @@ TEST(WindowsExe, Is32BitGuiProgramLinkedOnlyAgainstSystemLibraries) {
     }
 }
 
-// ---- What the shared driver does not read: Wine's menu popups and the window's icon.
+// ---- What the shared driver does not read: the window's icon.
 
 using testx::milliseconds;
 using testx::Rect;
@@ -126,36 +125,6 @@ class WindowReader {
         if (dpy) {
             XCloseDisplay(dpy);
         }
-    }
-
-    // Viewable override-redirect top-level windows (menu popups) in stacking order.
-    std::vector<Window> Popups() {
-        std::vector<Window> popups;
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        if (dpy && XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes a;
-                if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable &&
-                    a.override_redirect && a.width > 8 && a.height > 8) {
-                    popups.push_back(children[i]);
-                }
-            }
-            XFree(children);
-        }
-        return popups;
-    }
-
-    Rect Bounds(Window w) {
-        XWindowAttributes a;
-        Rect r;
-        if (dpy && XGetWindowAttributes(dpy, w, &a)) {
-            Window child;
-            XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &r.x, &r.y, &child);
-            r.width = a.width;
-            r.height = a.height;
-        }
-        return r;
     }
 
     // _NET_WM_ICON: per picture its width, height and ARGB pixels.
@@ -349,36 +318,27 @@ TEST_F(UnderWine, WindowTitleIconAndMenuCommands) {
         },
         milliseconds(10000)))
         << "menu bar titles: " << words.size();
-    const std::vector<Window> before = reader.Popups();
+    std::vector<unsigned long> before = program.Popups();
     program.Click(window.x + (words[1].first + words[1].second) / 2, window.y + menuBar / 2);
-    Window popup = 0;
-    ASSERT_TRUE(testx::WaitUntil(
-        [&] {
-            for (Window w : reader.Popups()) {
-                if (std::find(before.begin(), before.end(), w) == before.end()) {
-                    popup = w;
-                }
-            }
-            return popup != 0;
-        },
-        milliseconds(10000)))
-        << "the Options popup did not open";
-    const Rect item = reader.Bounds(popup);
+    const Rect item = program.WaitForPopup(before);
+    ASSERT_GT(item.width, 0) << "the Options popup did not open";
     program.Click(item.x + item.width / 2, item.y + item.height / 2);
     ExpectTitle(
         program, [](const std::string& t) { return std::regex_match(t, fpsTitle); },
         "\"Pellucor | FPS: n.nn\"");
 
     // And off again from the keyboard: Alt+O opens the popup on its first item, Enter chooses it.
+    before = program.Popups();
     program.Tap(XK_o, {XK_Alt_L});
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_GT(program.WaitForPopup(before).width, 0) << "Alt+O opened no popup";
     program.Tap(XK_Return);
     ExpectTitle(
         program, [](const std::string& t) { return t == "Pellucor"; }, "\"Pellucor\" again");
 
     // "E&xit": Alt+F, then its mnemonic.
+    before = program.Popups();
     program.Tap(XK_f, {XK_Alt_L});
-    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_GT(program.WaitForPopup(before).width, 0) << "Alt+F opened no popup";
     program.Tap(XK_x);
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
 }
