@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need; installs only what is missing.
-# Usage: tools/install-deps.sh [--windows]   (--windows adds the mingw-w64 cross compiler and 32-bit Wine)
+# Usage: tools/install-deps.sh [--windows]   (--windows adds the mingw-w64 cross compiler, NSIS and
+# 32-bit Wine)
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
 )
 # Wine loads libGL through GLVND at run time (a recommend only, so listed); glu32 is Wine's own.
 windows_packages=(
-  unzip g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 fonts-wine
+  unzip g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis wine wine32:i386 fonts-wine
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   libxrender1:i386 libxrandr2:i386 libxi6:i386 libxfixes3:i386 libxcursor1:i386
 )

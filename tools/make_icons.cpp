@@ -1,7 +1,8 @@
 // Draws the program's icon, a light-blue cube seen corner-on from above. Writes the icon file of both
-// builds (32 x 32 and 16 x 16, 24-bit pictures with a transparency mask), or the installed desktop
-// icons as PNG files in a hicolor tree (16 to 256 px; 16 and 32 are the icon file's pictures, the
-// larger ones have smooth edges).
+// builds (32, 16, 48 and 256 px with alpha; the largest as PNG, the others as bitmaps with a
+// transparency mask), or the installed desktop icons as PNG files in a hicolor tree (16 to 256 px).
+// Up to 32 px a pixel is opaque or clear, so the small pictures that the window class shows keep their
+// one-bit shape; larger ones have smooth edges. Each size is the same picture in both outputs.
 // Usage: make_icons [output.ico]   (default resources/pellucor.ico)
 //        make_icons --hicolor <folder>   (writes <folder>/<n>x<n>/apps/pellucor.png)
 #include <png.h>
@@ -126,18 +127,27 @@ void Put32(std::vector<uint8_t>& out, unsigned value) {
     Put16(out, value >> 16);
 }
 
-// The icon-file image of one picture: a BITMAPINFOHEADER of double height, the BGR rows and the AND
-// mask, both bottom-up with rows padded to four bytes.
+// A pixel's alpha, 0 to 255: up to 32 px opaque or clear as the one-bit mask says, above that the
+// share of the pixel that the cube covers.
+uint8_t Alpha(const Picture& picture, int index) {
+    if (picture.size <= 32) {
+        return picture.clear[index] ? 0 : 255;
+    }
+    return static_cast<uint8_t>(std::lround(picture.coverage[index] * 255));
+}
+
+// The icon-file image of one picture: a BITMAPINFOHEADER of double height, the BGRA rows and the AND
+// mask (set where the alpha is 0), both bottom-up with rows padded to four bytes.
 std::vector<uint8_t> Encode(const Picture& picture) {
     int size = picture.size;
-    int colourStride = (size * 3 + 3) / 4 * 4;
+    int colourStride = size * 4;
     int maskStride = ((size + 31) / 32) * 4;
     std::vector<uint8_t> out;
     Put32(out, 40);
     Put32(out, size);
     Put32(out, size * 2);
     Put16(out, 1);
-    Put16(out, 24);
+    Put16(out, 32);
     Put32(out, 0);
     Put32(out, (colourStride + maskStride) * size);
     for (int i = 0; i < 4; ++i) {
@@ -146,17 +156,17 @@ std::vector<uint8_t> Encode(const Picture& picture) {
     for (int y = size - 1; y >= 0; --y) {
         for (int x = 0; x < size; ++x) {
             const Rgb& p = picture.colour[y * size + x];
-            bool clear = picture.clear[y * size + x];
-            out.push_back(clear ? 0 : static_cast<uint8_t>(std::lround(p.b)));
-            out.push_back(clear ? 0 : static_cast<uint8_t>(std::lround(p.g)));
-            out.push_back(clear ? 0 : static_cast<uint8_t>(std::lround(p.r)));
+            const uint8_t alpha = Alpha(picture, y * size + x);
+            out.push_back(alpha ? static_cast<uint8_t>(std::lround(p.b)) : 0);
+            out.push_back(alpha ? static_cast<uint8_t>(std::lround(p.g)) : 0);
+            out.push_back(alpha ? static_cast<uint8_t>(std::lround(p.r)) : 0);
+            out.push_back(alpha);
         }
-        out.resize(out.size() + colourStride - size * 3, 0);
     }
     for (int y = size - 1; y >= 0; --y) {
         std::vector<uint8_t> row(maskStride, 0);
         for (int x = 0; x < size; ++x) {
-            if (picture.clear[y * size + x]) {
+            if (Alpha(picture, y * size + x) == 0) {
                 row[x / 8] |= 0x80 >> (x % 8);
             }
         }
@@ -165,19 +175,18 @@ std::vector<uint8_t> Encode(const Picture& picture) {
     return out;
 }
 
-// A PNG of one picture, RGBA. Up to 32 px the pixels are exactly the icon file's (opaque or fully
-// transparent); larger pictures take their alpha from the coverage.
-bool WritePng(const Picture& picture, const std::string& path) {
+// One picture as RGBA rows from the top, with the icon file's pixels at that size.
+png_image Rgba(const Picture& picture, std::vector<uint8_t>& rgba) {
     const int size = picture.size;
-    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
+    rgba.assign(static_cast<size_t>(size) * size * 4, 0);
     for (int i = 0; i < size * size; ++i) {
-        const double alpha = size <= 32 ? (picture.clear[i] ? 0.0 : 1.0) : picture.coverage[i];
-        if (alpha > 0.0) {
+        const uint8_t alpha = Alpha(picture, i);
+        if (alpha > 0) {
             const Rgb& p = picture.colour[i];
             rgba[i * 4 + 0] = static_cast<uint8_t>(std::lround(p.r));
             rgba[i * 4 + 1] = static_cast<uint8_t>(std::lround(p.g));
             rgba[i * 4 + 2] = static_cast<uint8_t>(std::lround(p.b));
-            rgba[i * 4 + 3] = static_cast<uint8_t>(std::lround(alpha * 255));
+            rgba[i * 4 + 3] = alpha;
         }
     }
     png_image image = {};
@@ -185,7 +194,29 @@ bool WritePng(const Picture& picture, const std::string& path) {
     image.width = size;
     image.height = size;
     image.format = PNG_FORMAT_RGBA;
+    return image;
+}
+
+bool WritePng(const Picture& picture, const std::string& path) {
+    std::vector<uint8_t> rgba;
+    png_image image = Rgba(picture, rgba);
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+// The PNG file of one picture in memory, as icon files hold their largest pictures; empty on failure.
+std::vector<uint8_t> EncodePng(const Picture& picture) {
+    std::vector<uint8_t> rgba;
+    png_image image = Rgba(picture, rgba);
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) {
+        return {};
+    }
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        return {};
+    }
+    out.resize(size);
+    return out;
 }
 
 int WriteHicolor(const std::string& folder) {
@@ -214,8 +245,17 @@ int main(int argc, char** argv) {
         return WriteHicolor(argv[2]);
     }
     const char* path = argc > 1 ? argv[1] : "resources/pellucor.ico";
-    std::vector<std::vector<uint8_t>> images = {Encode(Draw(32)), Encode(Draw(16))};
-    const int sizes[] = {32, 16};
+    // The two pictures the window class has always shown come first.
+    const int sizes[] = {32, 16, 48, 256};
+    std::vector<std::vector<uint8_t>> images;
+    for (int size : sizes) {
+        // The 256 px picture as PNG, which keeps the file (and the .exe, which holds it twice) small.
+        images.push_back(size == 256 ? EncodePng(Draw(size)) : Encode(Draw(size)));
+        if (images.back().empty()) {
+            std::fprintf(stderr, "make_icons: cannot encode the %d px picture\n", size);
+            return 1;
+        }
+    }
 
     std::vector<uint8_t> file;
     Put16(file, 0);
@@ -223,12 +263,13 @@ int main(int argc, char** argv) {
     Put16(file, static_cast<unsigned>(images.size()));
     unsigned offset = 6 + 16 * static_cast<unsigned>(images.size());
     for (size_t i = 0; i < images.size(); ++i) {
-        file.push_back(static_cast<uint8_t>(sizes[i]));
-        file.push_back(static_cast<uint8_t>(sizes[i]));
+        // A size of 256 is written as 0.
+        file.push_back(static_cast<uint8_t>(sizes[i] & 0xFF));
+        file.push_back(static_cast<uint8_t>(sizes[i] & 0xFF));
         file.push_back(0);
         file.push_back(0);
         Put16(file, 1);
-        Put16(file, 24);
+        Put16(file, 32);
         Put32(file, static_cast<unsigned>(images[i].size()));
         Put32(file, offset);
         offset += static_cast<unsigned>(images[i].size());

@@ -175,11 +175,12 @@ class InstalledTree : public testing::TestWithParam<Layout> {
     std::string prefix;
 };
 
-// One picture of a PNG file as ARGB rows from the top, transparent pixels 0, as ico::Read gives them.
-bool ReadPng(const std::string& path, ico::Picture& picture) {
+// The picture of a PNG file's bytes as ARGB rows from the top, transparent pixels 0, as ico::Read gives
+// them.
+bool ReadPng(const std::string& bytes, ico::Picture& picture) {
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         return false;
     }
     image.format = PNG_FORMAT_BGRA; // little-endian words of 0xAARRGGBB
@@ -318,13 +319,23 @@ TEST_P(InstalledFiles, AreTheProgramItsDataAndValidDesktopFiles) {
     EXPECT_EQ(desktopId, Element(xml, "<id>") + ".desktop");
     EXPECT_TRUE(fs::is_regular_file(prefix + "/share/applications/" + desktopId)) << desktopId;
 
-    // The desktop icons come in their directories' sizes; the two small ones are the icon file's.
+    // The desktop icons come in their directories' sizes; those that the icon file has are its pictures.
     std::vector<ico::Picture> icoPictures;
-    ASSERT_TRUE(ico::Read(PELLUCOR_SOURCE_DIR "/resources/pellucor.ico", icoPictures));
+    std::vector<std::string> icoPngs;
+    ASSERT_TRUE(ico::Read(PELLUCOR_SOURCE_DIR "/resources/pellucor.ico", icoPictures, &icoPngs));
+    for (const std::string& bytes : icoPngs) {
+        ASSERT_TRUE(ReadPng(bytes, icoPictures.emplace_back()));
+    }
+    std::set<int> icoSizes;
+    for (const ico::Picture& pic : icoPictures) {
+        icoSizes.insert(pic.width);
+    }
+    EXPECT_EQ(icoSizes, (std::set<int>{16, 32, 48, 256}));
     for (int size : {16, 32, 48, 128, 256}) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
         ico::Picture png;
-        ASSERT_TRUE(ReadPng(prefix + "/share/icons/hicolor/" + name + "/apps/pellucor.png", png)) << name;
+        ASSERT_TRUE(ReadPng(ReadFile(prefix + "/share/icons/hicolor/" + name + "/apps/pellucor.png"), png))
+            << name;
         EXPECT_EQ(png.width, size);
         EXPECT_EQ(png.height, size);
         bool drawn = false;

@@ -110,7 +110,7 @@ TEST(Resources, TheIconDecoderStaysInsideDamagedFiles) {
     size_t pictures = 0;
     std::vector<unsigned long> whole = res::DecodeIconFile(file.data(), file.size());
     ASSERT_TRUE(WellFormed(whole, &pictures));
-    EXPECT_EQ(pictures, 2u);
+    EXPECT_EQ(pictures, 3u) << "the bitmaps of 32, 16 and 48 px; the PNG one is skipped";
     EXPECT_EQ(whole, res::IconProperty(107)) << "the program embeds the same file";
     EXPECT_EQ(whole, res::IconProperty(108));
     EXPECT_TRUE(res::IconProperty(1).empty());
@@ -120,14 +120,18 @@ TEST(Resources, TheIconDecoderStaysInsideDamagedFiles) {
         std::vector<unsigned char> cut(file.begin(), file.begin() + size);
         EXPECT_TRUE(WellFormed(res::DecodeIconFile(cut.data(), cut.size()), &pictures)) << size;
     }
-    // Every byte of the directory and both image headers set to extremes.
-    size_t second = file[6 + 16 + 12] | file[6 + 16 + 13] << 8;
+    // Every byte of the directory and of each image's header set to extremes.
+    const size_t count = file[4] | file[5] << 8;
     std::vector<size_t> positions;
-    for (size_t i = 0; i < 6 + 32 + 40; ++i) {
+    for (size_t i = 0; i < 6 + 16 * count; ++i) {
         positions.push_back(i);
     }
-    for (size_t i = second; i < second + 40; ++i) {
-        positions.push_back(i);
+    for (size_t e = 0; e < count; ++e) {
+        const size_t at = 6 + 16 * e + 12;
+        const size_t offset = file[at] | file[at + 1] << 8 | file[at + 2] << 16;
+        for (size_t i = offset; i < offset + 40 && i < file.size(); ++i) {
+            positions.push_back(i);
+        }
     }
     for (size_t i : positions) {
         for (unsigned char value : {0x00, 0x7F, 0xFF}) {

@@ -199,12 +199,15 @@ TEST(Window, TheWindowIsFixedInSizeAndCarriesTheCubeIcons) {
     int format;
     unsigned long n;
     std::vector<unsigned char> bytes = Property(window, "_NET_WM_ICON", XA_CARDINAL, &format, &n);
-    ASSERT_EQ(n, 2 + 32 * 32 + 2 + 16 * 16u) << "one 32 x 32 and one 16 x 16 picture";
+    // The icon file's bitmaps; its PNG picture is left to the desktop's icon theme.
+    ASSERT_EQ(n, 2 + 32 * 32 + 2 + 16 * 16 + 2 + 48 * 48u) << "pictures of 32, 16 and 48 px, in that order";
     const long* icon = reinterpret_cast<const long*>(bytes.data());
     EXPECT_EQ(icon[0], 32);
     EXPECT_EQ(icon[1], 32);
     EXPECT_EQ(icon[2 + 32 * 32], 16);
     EXPECT_EQ(icon[3 + 32 * 32], 16);
+    EXPECT_EQ(icon[4 + 32 * 32 + 16 * 16], 48);
+    EXPECT_EQ(icon[5 + 32 * 32 + 16 * 16], 48);
     // Xlib hands format-32 items over as sign-extended longs.
     auto pixel = [&](int x, int y) {
         return static_cast<unsigned long>(icon[2 + y * 32 + x]) & 0xFFFFFFFFul;

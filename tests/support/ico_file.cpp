@@ -16,7 +16,7 @@ uint32_t Le(const std::string& data, size_t at, int bytes) {
 
 } // namespace
 
-bool Read(const std::string& path, std::vector<Picture>& pictures) {
+bool Read(const std::string& path, std::vector<Picture>& pictures, std::vector<std::string>* pngs) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream buffer;
     buffer << in.rdbuf();
@@ -28,6 +28,17 @@ bool Read(const std::string& path, std::vector<Picture>& pictures) {
     for (uint32_t e = 0, count = Le(data, 4, 2); e < count; ++e) {
         const size_t entry = 6 + 16 * e;
         const size_t bmp = Le(data, entry + 12, 4);
+        if (entry + 16 <= data.size() && bmp + 8 <= data.size() &&
+            data.compare(bmp, 8, "\x89PNG\r\n\x1a\n") == 0) {
+            const size_t length = Le(data, entry + 8, 4);
+            if (length > data.size() - bmp) {
+                return false;
+            }
+            if (pngs) {
+                pngs->push_back(data.substr(bmp, length));
+            }
+            continue;
+        }
         const int bits = static_cast<int>(Le(data, bmp + 14, 2));
         Picture pic;
         pic.width = static_cast<int>(Le(data, bmp + 4, 4));

@@ -1,6 +1,7 @@
 // The Windows zip as a user gets it: unpacked into an empty folder it holds one folder with the .exe,
 // its working directory's files, a README, the program's licence and the font's; the .exe started
-// from there under Wine shows its window with the title and ends with code 0 on E&xit.
+// from there under Wine shows its window with the title and ends with code 0 on E&xit. The .exe's own
+// records (version, manifest, icon groups) are read back from it with the cross toolchain's windres.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 #include "tests/windows/wine_prefix.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,6 +33,20 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// What `command` writes to stdout; empty when it fails.
+std::string Output(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return text;
+    }
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
+        text.append(buffer, n);
+    }
+    return pclose(pipe) == 0 ? text : std::string();
 }
 
 std::string WithoutCarriageReturns(std::string text) {
@@ -94,6 +110,55 @@ TEST_F(WindowsZip, HoldsOneFolderWithTheProgramItsFilesAndTheirNotices) {
     EXPECT_EQ(licence.find('\n'), licence.find("\r\n") + 1);
     EXPECT_EQ(WithoutCarriageReturns(licence), ReadFile(PELLUCOR_SOURCE_DIR "/LICENSE"));
     EXPECT_NE(readme.find("MIT licence"), std::string::npos);
+}
+
+// The resources that the Windows shell reads: Explorer's details, the manifest, the icons at every size.
+TEST_F(WindowsZip, ExeCarriesItsVersionManifestAndIcons) {
+    const std::string rc =
+        Output("'" PELLUCOR_WINDRES "' -i '" + folder + "/pellucor.exe' -O rc 2>/dev/null");
+    ASSERT_NE(rc, "") << "windres cannot read the .exe";
+    const std::string version = std::regex_replace(PELLUCOR_VERSION, std::regex("\\."), ", ");
+    EXPECT_NE(rc.find(" FILEVERSION " + version + ", 0\n"), std::string::npos) << "FILEVERSION " << version;
+    for (const char* value :
+         {"\"ProductName\", \"Pellucor\"", "\"ProductVersion\", \"" PELLUCOR_VERSION "\"",
+          "\"FileVersion\", \"" PELLUCOR_VERSION "\"", "\"OriginalFilename\", \"pellucor.exe\"",
+          "\"FileDescription\", \"Pellucor, a real-time 3-D demo\"",
+          "\"LegalCopyright\", \"Copyright (c) 2026 The Pellucor developers. MIT licence.\""}) {
+        EXPECT_NE(rc.find("VALUE " + std::string(value)), std::string::npos) << value;
+    }
+
+    // The manifest as windres prints it: quoted lines, quotes doubled.
+    const size_t start = rc.find("1 24 /* RT_MANIFEST */\nBEGIN\n");
+    ASSERT_NE(start, std::string::npos) << "no manifest";
+    std::string manifest;
+    std::istringstream lines(rc.substr(start, rc.find("\nEND", start) - start));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find('"'), close = line.rfind('"');
+        if (open != close) {
+            manifest += std::regex_replace(line.substr(open + 1, close - open - 1), std::regex("\"\""), "\"");
+        }
+    }
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << manifest;
+    // Windows 10 and 11 share the last id.
+    for (const char* os : {"e2011457-1546-43c5-a5fe-008deee3d3f0", "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+                           "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+                           "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {
+        EXPECT_NE(manifest.find("<supportedOS Id=\"{" + std::string(os) + "}\"/>"), std::string::npos) << os;
+    }
+
+    // Both icon groups hold pictures of 32, 16, 48 and 256 (written 0) px, 32 bits with alpha.
+    for (const char* group : {"107 14 /* RT_GROUP_ICON */", "108 14 /* RT_GROUP_ICON */"}) {
+        const size_t at = rc.find(group);
+        ASSERT_NE(at, std::string::npos) << group;
+        const std::string body = rc.substr(at, rc.find("\nEND", at) - at);
+        EXPECT_NE(body.find("Has 4 elements"), std::string::npos) << body;
+        for (const char* size : {"\\040\\040", "\\020\\020", "\\060\\060", "\\000\\000"}) {
+            EXPECT_NE(body.find(std::string("\"") + size + "\\000\\000\", 1, 32,"), std::string::npos)
+                << group << " lacks " << size << "\n"
+                << body;
+        }
+    }
 }
 
 TEST_F(WindowsZip, ExeRunsFromTheUnpackedFolderAndExits) {
