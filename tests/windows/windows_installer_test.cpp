@@ -102,6 +102,8 @@ class WindowsInstaller : public ::testing::Test {
 
     void SetUp() override {
         if (kZip.empty()) {
+            ASSERT_FALSE(testwine::kWindowsRequired)
+                << "no Windows packages given, which this build requires";
             GTEST_SKIP() << "no Windows packages given (configure with -DPELLUCOR_WINDOWS_ZIP=..., as "
                             "tools/test.sh does; the installer lies beside the zip)";
         }
