@@ -1,9 +1,6 @@
-// Strings, the main menu and the icon groups of the program, by their resource ids.
+// The program's strings, menus and icon groups by their resource ids, from the table that the build
+// writes from the Windows resource script (resources/pellucor.rc), and the icon file decoding.
 #include "platform/resources.h"
-
-#include "resources/resource.h"
-
-#include "pellucor_icon.h"
 
 #include <cstdint>
 
@@ -14,18 +11,17 @@ struct StringEntry {
     UINT id;
     const char* text;
 };
-const StringEntry strings[] = {
-    {IDS_APP_TITLE, "Pellucor"},
-    {IDC_PELLUCOR, "PELLUCOR"},
+struct MenuEntry {
+    UINT id;
+    MenuTemplate menu;
+};
+struct IconEntry {
+    UINT id;
+    const unsigned char* file;
+    size_t size;
 };
 
-const MenuItemTemplate fileItems[] = {{"E&xit", IDM_EXIT}};
-const MenuItemTemplate optionItems[] = {{"Draw FPS", IDM_DRAWFPS}};
-const PopupTemplate mainPopups[] = {
-    {"&File", fileItems, 1},
-    {"&Options", optionItems, 1},
-};
-const MenuTemplate mainMenu = {mainPopups, 2};
+#include "resource_table.h"
 
 uint32_t Le16(const unsigned char* data, size_t at) {
     return static_cast<uint32_t>(data[at] | data[at + 1] << 8);
@@ -72,25 +68,43 @@ void AppendImage(const unsigned char* image, size_t length, std::vector<unsigned
 } // namespace
 
 const char* String(UINT id) {
-    for (const StringEntry& entry : strings) {
-        if (entry.id == id) {
-            return entry.text;
+    for (const StringEntry* entry = strings; entry->text; ++entry) {
+        if (entry->id == id) {
+            return entry->text;
         }
     }
     return nullptr;
 }
 
 const MenuTemplate* Menu(UINT id) {
-    return id == IDR_MAINMENU ? &mainMenu : nullptr;
+    for (const MenuEntry* entry = menus; entry->menu.popups; ++entry) {
+        if (entry->id == id) {
+            return &entry->menu;
+        }
+    }
+    return nullptr;
 }
 
+namespace {
+
+const IconEntry* FindIcon(UINT id) {
+    for (const IconEntry* entry = icons; entry->file; ++entry) {
+        if (entry->id == id) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool HasIcon(UINT id) {
-    return id == IDI_PELLUCOR || id == IDI_SMALL;
+    return FindIcon(id) != nullptr;
 }
 
 std::vector<unsigned long> IconProperty(UINT id) {
-    // Both groups hold the same two pictures.
-    return HasIcon(id) ? DecodeIconFile(kIconFile, sizeof(kIconFile)) : std::vector<unsigned long>{};
+    const IconEntry* icon = FindIcon(id);
+    return icon ? DecodeIconFile(icon->file, icon->size) : std::vector<unsigned long>{};
 }
 
 std::vector<unsigned long> DecodeIconFile(const unsigned char* data, size_t size) {

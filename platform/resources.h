@@ -1,5 +1,5 @@
 // The Linux build's resource table: string, menu and icon resources looked up by their numeric ids.
-// It stands in for the resource script that the Windows build compiles; lookups never fail loudly.
+// The build writes it from the resource script that the Windows build compiles; lookups never fail loudly.
 #pragma once
 
 #include "platform/win32_api.h"

@@ -5,7 +5,6 @@
 #include "platform/report_error.h"
 #include "platform/x11_internal.h"
 #include "platform/x11_menu.h"
-#include "resources/resource.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -14,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -519,16 +519,12 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferMax) {
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
-    static HICON__ icons[] = {{IDI_PELLUCOR}, {IDI_SMALL}};
-    if (!IS_INTRESOURCE(name)) {
+    if (!IS_INTRESOURCE(name) || !res::HasIcon(LOWORD(name))) {
         return nullptr;
     }
-    for (HICON__& icon : icons) {
-        if (icon.id == LOWORD(name)) {
-            return &icon;
-        }
-    }
-    return nullptr;
+    // One token per icon group, kept for the process as a loaded icon is.
+    static std::map<UINT, HICON__>* tokens = new std::map<UINT, HICON__>;
+    return &tokens->try_emplace(LOWORD(name), HICON__{LOWORD(name)}).first->second;
 }
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
