@@ -6,11 +6,6 @@
 #include "platform/report_error.h"
 #include "text/text_renderer.h"
 #include "world/world.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 // The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
 #define COLOUR_CODE "\xff"
 
@@ -18,16 +13,6 @@ namespace {
 
 const char* const kFontFile = "AFTED___.TTF";
 const char* const kModelFile = "model.obj";
-
-// Why a font file did not register: it cannot be opened, or it is no font the system takes.
-void ReportFontFile(const char* fileName) {
-    FILE* file = std::fopen(fileName, "rb");
-    const char* reason = file == nullptr ? std::strerror(errno) : "Not a font file that can be registered";
-    if (file != nullptr) {
-        std::fclose(file);
-    }
-    ReportError(fileName, "%s", reason);
-}
 
 } // namespace
 
@@ -51,7 +36,7 @@ void App::OnInit() {
     text->SetEngine(this);
     // The demo runs on without either file, but says which one it went without and why.
     if (!text->AddFontFile(kFontFile)) {
-        ReportFontFile(kFontFile);
+        ReportError(kFontFile, "%s", text->FontFileError());
     }
     text->BuildFont("Arial", 16, true, false, false, false);
     text->SetColour('1', Colour(1.0f, 0.0f, 0.0f));
@@ -64,7 +49,7 @@ void App::OnInit() {
     camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
 
     Model& loadable = model;
-    if (!loadable.Load(kModelFile)) {
+    if (!loadable.Load(kModelFile) || model.LoadError()[0] != '\0') {
         ReportError(kModelFile, "%s", model.LoadError());
     }
 }

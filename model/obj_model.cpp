@@ -310,7 +310,8 @@ bool ObjModel::Load(const char* fileName) {
         SetLoadError(std::strerror(ENOMEM));
         return false;
     }
-    SetLoadError("");
+    // A failed read ends the load like the end of the file: what was read is kept, with the reason.
+    SetLoadError(file.Failed() ? file.Error() : "");
     return true;
 }
 

@@ -15,7 +15,9 @@ class ObjModel : public Model {
 
     // False when the file cannot be opened, is not a regular file, or memory runs out while it is read;
     // the model is then as it was before the call (apart from the counters when the file did not
-    // open). LoadError() says why.
+    // open). LoadError() says why. A read error, or a file that changes size while it is read, ends the
+    // load: it is kept as far as it was read, Load returns true and LoadError() says why and how far it
+    // got; otherwise LoadError() is empty after a true result.
     bool Load(const char* fileName) override;
     const char* LoadError() const { return loadError; }
 

@@ -3,6 +3,7 @@
 // Underline, strike-out, width, escapement and the precision flags are accepted but have no effect.
 #include "platform/font_bitmaps.h"
 #include "platform/fontconfig_loading.h"
+#include "platform/regular_file.h"
 #include "platform/report_error.h"
 #include "platform/x11_internal.h"
 
@@ -314,6 +315,11 @@ int AddFontResourceA(LPCSTR fileName) {
     }
     std::string path = CanonicalPath(fileName);
     if (path.empty()) {
+        return 0;
+    }
+    // FreeType opens the file blocking: a FIFO would hold the program until a writer came.
+    RegularFile file;
+    if (!file.Open(path.c_str())) {
         return 0;
     }
     int faces = CountFaces(path);

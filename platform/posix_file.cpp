@@ -18,6 +18,11 @@ void RegularFile::Fail(const char* reason) {
     std::snprintf(error, sizeof error, "%s", reason);
 }
 
+void RegularFile::FailAfterRead(const char* reason) {
+    failed = true;
+    std::snprintf(error, sizeof error, "%s after %llu bytes", reason, delivered);
+}
+
 bool RegularFile::Open(const char* fileName) {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
     fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -35,17 +40,37 @@ bool RegularFile::Open(const char* fileName) {
         fd = -1;
         return false;
     }
+    size = static_cast<unsigned long long>(status.st_size);
     return true;
 }
 
-std::size_t RegularFile::Read(char* buffer, std::size_t size) {
-    for (;;) {
-        ssize_t got = read(fd, buffer, size);
-        if (got >= 0) {
+void RegularFile::CheckSizeAtEnd() {
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        FailAfterRead(std::strerror(errno));
+    } else if (static_cast<unsigned long long>(status.st_size) < size) {
+        FailAfterRead("The file shrank while it was read");
+    } else if (static_cast<unsigned long long>(status.st_size) > size) {
+        FailAfterRead("The file grew while it was read");
+    }
+}
+
+std::size_t RegularFile::Read(char* buffer, std::size_t wanted) {
+    while (!ended && wanted > 0) {
+        ssize_t got = read(fd, buffer, wanted);
+        if (got > 0) {
+            delivered += static_cast<unsigned long long>(got);
             return static_cast<std::size_t>(got);
         }
-        if (errno != EINTR) {
-            return 0;
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        ended = true;
+        if (got < 0) {
+            FailAfterRead(std::strerror(errno));
+        } else {
+            CheckSizeAtEnd();
         }
     }
+    return 0;
 }

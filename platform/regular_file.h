@@ -1,6 +1,6 @@
 // Opens and reads a data file such as the model: only a regular file, read in chunks so that memory stays
 // bounded whatever the file's size or kind. One source per system (posix_file.cpp, win32_file.cpp), picked
-// by CMake; both read the bytes fopen's mode "r" would deliver.
+// by CMake; both read the bytes fopen's mode "r" would deliver and give the same texts for the same causes.
 #pragma once
 
 #include <cstddef>
@@ -15,14 +15,26 @@ class RegularFile {
     // False when the file cannot be opened or is not a regular file; Error() then says why. Opening
     // never blocks, so a FIFO or a device is turned down without waiting for a writer.
     bool Open(const char* fileName);
-    // Up to `size` bytes; 0 at the end of the file or on a read error.
+    // Up to `size` bytes; 0 at the end of the file, and from then on. A read error, or a size at the end
+    // other than the size at opening, ends the file too: Failed() then holds and Error() says why and
+    // after how many bytes.
     std::size_t Read(char* buffer, std::size_t size);
 
+    // The size the file had when it was opened.
+    unsigned long long Size() const { return size; }
+    bool Failed() const { return failed; }
     const char* Error() const { return error; }
 
   private:
     void Fail(const char* reason);
+    void FailAfterRead(const char* reason);
+    // At the end: whether the file kept its size.
+    void CheckSizeAtEnd();
 
     int fd = -1;
+    bool ended = false;
+    bool failed = false;
+    unsigned long long size = 0;
+    unsigned long long delivered = 0;
     char error[96] = {};
 };

@@ -1,6 +1,9 @@
 // A data file on Windows: the C runtime's low-level file calls in text mode, so that line ends and
-// the end-of-file mark are read as fopen's mode "r" reads them.
+// the end-of-file mark are read as fopen's mode "r" reads them. The causes the runtime has no text for
+// (a folder, a loop of links) come from the system's own error code, in the POSIX build's words.
 #include "platform/regular_file.h"
+
+#include <windows.h>
 
 #include <cerrno>
 #include <climits>
@@ -9,6 +12,27 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+namespace {
+
+const char* const kIsDirectory = "Is a directory";
+const char* const kLoop = "Too many levels of symbolic links";
+
+// Why _open failed: the runtime reads a folder as "Permission denied" and a loop as "Invalid argument".
+const char* OpenFailure(const char* fileName, int error, DWORD systemError) {
+    if (systemError == ERROR_CANT_RESOLVE_FILENAME) {
+        return kLoop;
+    }
+    if (error == EACCES) {
+        DWORD attributes = GetFileAttributesA(fileName);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return kIsDirectory;
+        }
+    }
+    return std::strerror(error);
+}
+
+} // namespace
 
 RegularFile::~RegularFile() {
     if (fd >= 0) {
@@ -20,26 +44,57 @@ void RegularFile::Fail(const char* reason) {
     std::snprintf(error, sizeof error, "%s", reason);
 }
 
+void RegularFile::FailAfterRead(const char* reason) {
+    failed = true;
+    std::snprintf(error, sizeof error, "%s after %llu bytes", reason, delivered);
+}
+
 bool RegularFile::Open(const char* fileName) {
     fd = _open(fileName, _O_RDONLY | _O_TEXT);
     if (fd < 0) {
-        Fail(std::strerror(errno));
+        const int openError = errno;
+        Fail(OpenFailure(fileName, openError, GetLastError()));
         return false;
     }
     struct _stat64 status;
     bool known = _fstat64(fd, &status) == 0;
     if (!known || (status.st_mode & _S_IFMT) != _S_IFREG) {
         Fail(!known                                   ? std::strerror(errno)
-             : (status.st_mode & _S_IFMT) == _S_IFDIR ? std::strerror(EISDIR)
+             : (status.st_mode & _S_IFMT) == _S_IFDIR ? kIsDirectory
                                                       : "Not a regular file");
         _close(fd);
         fd = -1;
         return false;
     }
+    size = static_cast<unsigned long long>(status.st_size);
     return true;
 }
 
-std::size_t RegularFile::Read(char* buffer, std::size_t size) {
-    int got = _read(fd, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+void RegularFile::CheckSizeAtEnd() {
+    struct _stat64 status;
+    if (_fstat64(fd, &status) != 0) {
+        FailAfterRead(std::strerror(errno));
+    } else if (static_cast<unsigned long long>(status.st_size) < size) {
+        FailAfterRead("The file shrank while it was read");
+    } else if (static_cast<unsigned long long>(status.st_size) > size) {
+        FailAfterRead("The file grew while it was read");
+    }
+}
+
+std::size_t RegularFile::Read(char* buffer, std::size_t wanted) {
+    if (ended || wanted == 0) {
+        return 0;
+    }
+    int got = _read(fd, buffer, static_cast<unsigned>(wanted < INT_MAX ? wanted : INT_MAX));
+    if (got > 0) {
+        delivered += static_cast<unsigned long long>(got);
+        return static_cast<std::size_t>(got);
+    }
+    ended = true;
+    if (got < 0) {
+        FailAfterRead(std::strerror(errno));
+    } else {
+        CheckSizeAtEnd();
+    }
+    return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "platform/font_bitmaps.h"
+#include "platform/regular_file.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,9 +17,25 @@ constexpr GLuint listBase = 1000;
 constexpr int listCount = 255; // code 255 is the colour-code marker and gets no list
 constexpr char colourCode = '\xff';
 
+// The largest font file registered, on both systems: far above any real font, and a size the 32-bit
+// build's font code can still map whole (it turns down 1 GB).
+constexpr unsigned long long kMaxFontFileSize = 256ull << 20;
+
+// The system's font code opens a file blocking and maps it whole, so it is only handed a regular
+// file of a bounded size: the same gate as a data file's. Null when the file passes, else why not.
+const char* FontFileRefusal(const char* fileName, RegularFile& file) {
+    if (!file.Open(fileName)) {
+        return file.Error();
+    }
+    if (file.Size() > kMaxFontFileSize) {
+        return "File too large for a font (over 256 MiB)";
+    }
+    return nullptr;
+}
+
 } // namespace
 
-TextRenderer::TextRenderer() : engine(nullptr), fontHeight(0), lastY(0) {
+TextRenderer::TextRenderer() : engine(nullptr), fontHeight(0), lastY(0), fontFileError() {
     for (Colour& colour : colours) {
         colour = Colour(0.0f, 0.0f, 0.0f, 0.0f);
     }
@@ -30,7 +47,16 @@ void TextRenderer::SetEngine(Engine* engine_) {
 }
 
 bool TextRenderer::AddFontFile(std::string fileName) {
-    const bool registered = AddFontResourceA(fileName.c_str()) != 0;
+    bool registered = false;
+    {
+        RegularFile file;
+        const char* refusal = FontFileRefusal(fileName.c_str(), file);
+        if (refusal == nullptr) {
+            registered = AddFontResourceA(fileName.c_str()) != 0;
+            refusal = registered ? "" : "Not a font file that can be registered";
+        }
+        std::snprintf(fontFileError, sizeof fontFileError, "%s", refusal);
+    }
     fontFiles.push_back(std::move(fileName));
     return registered;
 }

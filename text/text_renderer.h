@@ -16,8 +16,10 @@ class TextRenderer : public Singleton<TextRenderer> {
     ~TextRenderer() override = default;
 
     void SetEngine(Engine* engine_);
-    // False when the file could not be registered; it is listed either way.
+    // False when the file could not be registered, FontFileError() then saying why; it is listed
+    // either way. Only a regular file of at most 256 MiB is handed to the system.
     bool AddFontFile(std::string fileName);
+    const char* FontFileError() const { return fontFileError; }
     void RemoveFontFiles();
     void BuildFont(std::string faceName, int height, bool bold, bool italic, bool underline, bool strikeOut);
     void SetColour(unsigned char key, const Colour& colour);
@@ -38,4 +40,5 @@ class TextRenderer : public Singleton<TextRenderer> {
     // How far the lists of codes 0-254 move the pen; PrintAligned measures with these, since the
     // device context keeps its own font and GDI's widths can differ from the lists' advances.
     int listWidths[256];
+    char fontFileError[96];
 };

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,13 +89,18 @@ TEST(FontRegistration, MissingOrUnreadableFilesAddNothing) {
     std::fputs("plain text, no font here\n", file);
     std::fclose(file);
 
-    for (const char* name :
-         {"/nonexistent/AFTED___.TTF", notAFont.c_str(), "", static_cast<const char*>(nullptr)}) {
+    // A FIFO without a writer is turned down at once: FreeType would wait in open() for one.
+    std::string fifo = testing::TempDir() + "fifo.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const char* name : {"/nonexistent/AFTED___.TTF", notAFont.c_str(), fifo.c_str(), "/dev/zero", "",
+                             static_cast<const char*>(nullptr)}) {
         EXPECT_EQ(AddFontResourceA(name), 0) << (name ? name : "(null)");
         EXPECT_FALSE(RemoveFontResourceA(name)) << (name ? name : "(null)");
     }
     EXPECT_TRUE(ApplicationFontFiles().empty());
     std::remove(notAFont.c_str());
+    std::remove(fifo.c_str());
 }
 
 // Widths are the observable identity of a font here: Arial's metric-compatible stand-in has Arial's widths.

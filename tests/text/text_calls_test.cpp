@@ -1,12 +1,21 @@
 // The text renderer's call streams, through a recording stand-in for GL and GDI: the frame around each
-// print, colour-code scanning, line advance, alignment, font building and font-file registration.
+// print, colour-code scanning, line advance, alignment, font building and font-file registration with
+// its gate.
 #include "engine/engine.h"
 #include "tests/text/recording_gdi.h"
 #include "text/text_renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using glrecord::Only;
@@ -28,6 +37,14 @@ class TextCalls : public testing::Test {
     void SetUp() override {
         recording::Reset();
         text.SetEngine(&engine);
+        char name[] = "/tmp/pellucor-fonts-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        std::ofstream(folder + "/font.ttf") << "not a font";
+    }
+    void TearDown() override {
+        std::remove((folder + "/font.ttf").c_str());
+        rmdir(folder.c_str());
     }
     // A built font, as the demo builds it, with the calls of building forgotten.
     void Build() {
@@ -37,6 +54,7 @@ class TextCalls : public testing::Test {
 
     BoundEngine engine;
     TextRenderer text;
+    std::string folder;
 };
 
 std::string Mask(GLbitfield mask) {
@@ -257,14 +275,59 @@ TEST_F(TextCalls, FailedListsKeepTheOldWidthsButTakeTheNewHeight) {
 }
 
 TEST_F(TextCalls, FontFilesAreListedAsGivenAndRemovedInOrder) {
-    text.AddFontFile("AFTED___.TTF");
-    text.AddFontFile("AFTED___.TTF");
+    const std::string font = folder + "/font.ttf";
+    text.AddFontFile(font);
+    text.AddFontFile(font);
     text.AddFontFile("missing.ttf");
-    EXPECT_EQ(text.fontFiles, (Calls{"AFTED___.TTF", "AFTED___.TTF", "missing.ttf"}));
+    EXPECT_EQ(text.fontFiles, (Calls{font, font, "missing.ttf"}));
     text.RemoveFontFiles();
     text.RemoveFontFiles();
-    EXPECT_EQ(Texts(), (Calls{"AddFontResourceA AFTED___.TTF", "AddFontResourceA AFTED___.TTF",
-                              "AddFontResourceA missing.ttf", "RemoveFontResourceA AFTED___.TTF",
-                              "RemoveFontResourceA AFTED___.TTF", "RemoveFontResourceA missing.ttf"}));
+    // A file that does not pass the gate is never handed to the system, but listed and removed.
+    EXPECT_EQ(Texts(),
+              (Calls{"AddFontResourceA " + font, "AddFontResourceA " + font, "RemoveFontResourceA " + font,
+                     "RemoveFontResourceA " + font, "RemoveFontResourceA missing.ttf"}));
     EXPECT_TRUE(text.fontFiles.empty());
+}
+
+// Only a regular file of at most 256 MiB reaches the system's font code, which would open a FIFO
+// blocking and map the file whole; the rest fail at once with the reason.
+TEST_F(TextCalls, FontFilesPassTheRegularFileGateFirst) {
+    const std::string fifo = folder + "/fifo.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string loop = folder + "/loop.ttf";
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    const std::string largest = folder + "/largest.ttf", tooLarge = folder + "/too-large.ttf";
+    for (const auto& [name, size] :
+         {std::pair{largest, 256ll << 20}, std::pair{tooLarge, (256ll << 20) + 1}}) {
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        close(fd);
+    }
+    const struct {
+        std::string file;
+        const char* reason;
+        bool handedOn;
+    } cases[] = {
+        {folder + "/font.ttf", "Not a font file that can be registered", true},
+        {largest, "Not a font file that can be registered", true},
+        {tooLarge, "File too large for a font (over 256 MiB)", false},
+        {fifo, "Not a regular file", false},
+        {folder, "Is a directory", false},
+        {"/dev/zero", "Not a regular file", false},
+        {loop, "Too many levels of symbolic links", false},
+        {folder + "/missing.ttf", "No such file or directory", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        glrecord::Clear();
+        EXPECT_FALSE(text.AddFontFile(c.file));
+        EXPECT_STREQ(text.FontFileError(), c.reason);
+        EXPECT_EQ(Texts(), c.handedOn ? Calls{"AddFontResourceA " + c.file} : Calls{});
+    }
+    EXPECT_EQ(text.fontFiles.size(), std::size(cases));
+    std::remove(largest.c_str());
+    std::remove(tooLarge.c_str());
+    std::remove(fifo.c_str());
+    std::remove(loop.c_str());
 }
