@@ -26,6 +26,7 @@ struct IconEntry {
 uint32_t Le16(const unsigned char* data, size_t at) {
     return static_cast<uint32_t>(data[at] | data[at + 1] << 8);
 }
+
 uint32_t Le32(const unsigned char* data, size_t at) {
     return Le16(data, at) | Le16(data, at + 2) << 16;
 }

@@ -662,6 +662,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     }
     return w;
 }
+
 BOOL ShowWindow(HWND window, int showCommand) {
     HWND__* w = Live(window);
     if (!w) {
