@@ -1,6 +1,6 @@
 // fontconfig's set-up (reading its configuration files and font caches, several milliseconds) on a
-// thread of its own, started when a window gets its menu bar, so that it overlaps the GL driver's
-// loading instead of coming before it. Private to the X11 backend.
+// thread of its own, started when a menu bar is made, so that it overlaps the window's creation and the
+// GL driver's loading instead of coming before them. Private to the X11 backend.
 #pragma once
 
 namespace fontconfig {

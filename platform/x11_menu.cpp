@@ -493,6 +493,9 @@ HMENU Load(UINT id) {
     if (!source) {
         return nullptr;
     }
+    // The bar will want its font: fontconfig sets itself up meanwhile, alongside the rest of the window's
+    // creation and the GL driver's load.
+    fontconfig::StartLoading();
     auto* m = new HMENU__;
     for (size_t p = 0; p < source->count; ++p) {
         HMENU__::Popup popup{Label(source->popups[p].text), {}};
@@ -514,9 +517,8 @@ void Attach(HMENU m, HWND owner, Window bar) {
     int screen = DefaultScreen(dpy);
     m->barDraw = XftDrawCreate(dpy, bar, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen));
     // The font is opened and the items measured only when the bar first needs them, after the GL
-    // driver has loaded; fontconfig's own set-up runs alongside that load meanwhile.
+    // driver has loaded.
     m->laidOut = false;
-    fontconfig::StartLoading();
 }
 
 void Detach(HMENU m) {
