@@ -1,18 +1,25 @@
 // Scene setup, projection and the per-frame update of the demo, with its statistics overlay.
 #include "app/app.h"
 
+#include "app/model_fit.h"
+
 #include "engine/colour.h"
 #include "engine/frame_timer.h"
 #include "platform/report_error.h"
 #include "text/text_renderer.h"
 #include "world/world.h"
+
+#include <chrono>
 // The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
 #define COLOUR_CODE "\xff"
 
 namespace {
 
 const char* const kFontFile = "AFTED___.TTF";
-const char* const kModelFile = "model.obj";
+// A model that loads within this time is in place when OnInit returns, as if loaded right there.
+constexpr std::chrono::milliseconds kStartupLoadWait(100);
+// A load shows its progress in the title once it has run this long.
+constexpr std::chrono::milliseconds kProgressDelay(200);
 
 } // namespace
 
@@ -48,10 +55,42 @@ void App::OnInit() {
 
     camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
 
-    Model& loadable = model;
-    if (!loadable.Load(kModelFile) || model.LoadError()[0] != '\0') {
-        ReportError(kModelFile, "%s", model.LoadError());
+    OpenModel(modelFile);
+    loader.WaitDone(kStartupLoadWait);
+    PollModel();
+}
+
+void App::SetModelFile(const std::string& fileName, bool fit) {
+    modelFile = fileName;
+    fitModels = fit;
+}
+
+void App::OpenModel(const std::string& fileName) {
+    loader.Start(fileName);
+}
+
+// A load can succeed and still have a reason to report: a read error part way, the model read so far
+// kept.
+void App::PollModel() {
+    if (!loader.Busy() || !loader.WaitDone(std::chrono::milliseconds(0))) {
+        return;
     }
+    std::string fileName, reason;
+    const bool loaded = loader.TakeInto(model, fileName, reason);
+    if (!reason.empty()) {
+        ReportError(fileName.c_str(), "%s", reason.c_str());
+    }
+    if (loaded && fitModels) {
+        FitToLeaf(model);
+    }
+}
+
+int App::LoadingPercent() const {
+    return loader.Busy() && loader.Elapsed() >= kProgressDelay ? loader.Percent() : -1;
+}
+
+void App::StopLoading() {
+    loader.Stop();
 }
 
 void App::OnResize(int width, int height) {

@@ -1,12 +1,16 @@
 // Process entry, main window and the idle-time loop: one message or one frame per pass.
 #include "app/app.h"
+#include "app/command_line.h"
 #include "engine/frame_timer.h"
+#include "platform/arguments.h"
 #include "platform/platform.h"
 #include "resources/resource.h"
 #include "world/world.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 App theApp;
 
@@ -64,8 +68,22 @@ static bool ToggleMenuCheck(HMENU menu, unsigned char id) {
     return true;
 }
 
+// The first file of a drop replaces the model; the handle is ours to free.
+static void OpenDroppedFile(HDROP drop) {
+    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        std::vector<char> name(DragQueryFileA(drop, 0, nullptr, 0) + 1);
+        if (DragQueryFileA(drop, 0, name.data(), static_cast<UINT>(name.size())) > 0) {
+            theApp.OpenModel(name.data());
+        }
+    }
+    DragFinish(drop);
+}
+
 static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_DROPFILES:
+        OpenDroppedFile(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -86,7 +104,48 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// --help, --version and misuse end the program before it opens a window; -1 lets it run.
+static int HandleCommandLine(const CommandLine& commandLine) {
+    switch (commandLine.action) {
+    case CommandLine::Help:
+        std::fputs(UsageText(), stdout);
+        return 0;
+    case CommandLine::Version:
+        std::fputs(kVersionText, stdout);
+        return 0;
+    case CommandLine::Misuse:
+        std::fprintf(stderr, "%s\n%s", commandLine.error.c_str(), UsageText());
+        return 2;
+    case CommandLine::Run:
+        break;
+    }
+    if (!commandLine.file.empty() || commandLine.fit) {
+        theApp.SetModelFile(commandLine.file.empty() ? "model.obj" : commandLine.file, commandLine.fit);
+    }
+    return -1;
+}
+
+// The title of the next frame: the load's progress while one shows it, else the title with or
+// without the frame rate.
+static void SetFrameTitle() {
+    // An over-long title loses its tail at the buffer's end.
+    char szTitleBuffer[100];
+    const int percent = theApp.LoadingPercent();
+    int length = -1;
+    if (percent >= 0) {
+        length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | Loading %d %%", appTitle, percent);
+    } else if (drawFps) {
+        length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
+                               FrameTimer::Instance()->GetFps());
+    }
+    SetWindowTextA(mainWindow, length >= 0 ? szTitleBuffer : appTitle);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    const int early = HandleCommandLine(ParseCommandLine(ProgramArguments()));
+    if (early >= 0) {
+        return early;
+    }
     LoadStringA(instance, IDS_APP_TITLE, appTitle, sizeof(appTitle));
     LoadStringA(instance, IDC_PELLUCOR, windowClassName, sizeof(windowClassName));
     RegisterMainWindowClass(instance);
@@ -102,11 +161,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     theApp.Resize();
     World::Instance()->Init();
     drawFps = (GetMenuState(GetMenu(mainWindow), IDM_DRAWFPS, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    DragAcceptFiles(mainWindow, TRUE);
 
     MSG msg;
     for (;;) {
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
+                // A load under way is dropped, so that a close during it ends the program at once.
+                theApp.StopLoading();
                 return static_cast<int>(msg.wParam);
             }
             TranslateMessage(&msg);
@@ -114,15 +176,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
             continue;
         }
 
-        if (drawFps) {
-            // An over-long title loses its tail at the buffer's end.
-            char szTitleBuffer[100];
-            int length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
-                                       FrameTimer::Instance()->GetFps());
-            SetWindowTextA(mainWindow, length >= 0 ? szTitleBuffer : appTitle);
-        } else {
-            SetWindowTextA(mainWindow, appTitle);
-        }
+        theApp.PollModel();
+        SetFrameTitle();
         FrameTimer::Instance()->FrameStart();
         theApp.Frame();
         FrameTimer::Instance()->FrameEnd();

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -51,6 +52,18 @@ void Model::Clear() {
         std::vector<Face>().swap(object.faces);
     }
     std::vector<ModelObject>().swap(objects);
+}
+
+void Model::Adopt(Model& other) {
+    if (objects.empty()) {
+        objects.swap(other.objects);
+    } else {
+        objects.insert(objects.end(), std::make_move_iterator(other.objects.begin()),
+                       std::make_move_iterator(other.objects.end()));
+    }
+    std::vector<ModelObject>().swap(other.objects);
+    pointCount = other.pointCount;
+    faceCount = other.faceCount;
 }
 
 void Model::Render() const {

@@ -35,6 +35,9 @@ class Model {
     // The base version resets the counters and reads nothing.
     virtual bool Load(const char* fileName);
     void Clear();
+    // Moves the objects of `other` after this model's own and takes its counters; `other` is left
+    // with no objects. Lets a model loaded elsewhere be handed over without a copy.
+    void Adopt(Model& other);
 
     void Render() const;
     ModelObject* FindObject(const char* name);

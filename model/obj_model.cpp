@@ -54,9 +54,11 @@ struct CornerRef {
 // to match.
 class TextInput {
   public:
-    TextInput(RegularFile& file_, char* buffer_, std::size_t capacity_)
+    TextInput(RegularFile& file_, char* buffer_, std::size_t capacity_, LoadWatch* watch_)
         : pos(reinterpret_cast<const unsigned char*>(buffer_)), end(pos), file(&file_), buffer(buffer_),
-          capacity(capacity_) {}
+          capacity(capacity_), watch(watch_) {}
+
+    bool Stopped() const { return stopped; }
 
     // Once the input is used up every read finds nothing, so stopping here and stopping at the stream's
     // later end-of-file indicator give the same model.
@@ -163,7 +165,15 @@ class TextInput {
   private:
     // Only called with the held input used up.
     bool Refill() {
+        // A stop reads as the end of the file: the parse winds up at once and Load drops its result.
+        if (stopped || (watch != nullptr && watch->stop.load(std::memory_order_relaxed))) {
+            stopped = true;
+            return false;
+        }
         std::size_t got = file->Read(buffer, capacity);
+        if (watch != nullptr) {
+            watch->bytesRead.fetch_add(got, std::memory_order_relaxed);
+        }
         pos = reinterpret_cast<const unsigned char*>(buffer);
         end = pos + got;
         return got > 0;
@@ -230,6 +240,8 @@ class TextInput {
     RegularFile* file;
     char* buffer;
     std::size_t capacity;
+    LoadWatch* watch;
+    bool stopped = false;
 };
 
 bool FitsInt(int64_t index) {
@@ -304,10 +316,13 @@ bool ObjModel::Load(const char* fileName) {
         SetLoadError(file.Error());
         return false;
     }
+    if (watch != nullptr) {
+        watch->fileSize.store(file.Size(), std::memory_order_relaxed);
+    }
     if (!ReadFile(file)) {
         pointCount = pointsBefore;
         faceCount = facesBefore;
-        SetLoadError(std::strerror(ENOMEM));
+        SetLoadError(watch != nullptr && watch->stop.load() ? "Loading stopped" : std::strerror(ENOMEM));
         return false;
     }
     // A failed read ends the load like the end of the file: what was read is kept, with the reason.
@@ -321,8 +336,18 @@ bool ObjModel::ReadFile(RegularFile& file) {
     if (!buffer) {
         return false;
     }
-    TextInput in(file, buffer.get(), kChunk);
-    return ParseGuarded(in);
+    const std::size_t objectsBefore = objects.size();
+    const bool texCoordsBefore = hasTexCoords;
+    TextInput in(file, buffer.get(), kChunk, watch);
+    if (!ParseGuarded(in)) {
+        return false;
+    }
+    if (in.Stopped()) {
+        objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(objectsBefore), objects.end());
+        hasTexCoords = texCoordsBefore;
+        return false;
+    }
+    return true;
 }
 
 // Out of memory, the objects this parse added go again, so the model is as it was before the load;

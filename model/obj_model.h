@@ -4,9 +4,19 @@
 
 #include "model/model.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class RegularFile;
+
+// Lets another thread follow a Load and stop it: the file's size once it is open, the bytes read so
+// far, and a request to stop that Load sees at its next chunk (it then fails, the model as before).
+struct LoadWatch {
+    std::atomic<std::uint64_t> fileSize{0};
+    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<bool> stop{false};
+};
 
 class ObjModel : public Model {
   public:
@@ -23,9 +33,12 @@ class ObjModel : public Model {
 
     bool HasTexCoords() const { return hasTexCoords; }
 
+    // The watch the next Loads report to; null for none. It must outlive those Loads.
+    void SetLoadWatch(LoadWatch* watch_) { watch = watch_; }
+
   protected:
     // Load's reading of the opened file, the counters going on from where they stand. False when memory
-    // runs out; the objects are then as they were.
+    // runs out or the watch asks to stop; the objects are then as they were.
     bool ReadFile(RegularFile& file);
 
   private:
@@ -42,4 +55,5 @@ class ObjModel : public Model {
     std::vector<Face> currentFaces;
     bool hasTexCoords;
     char loadError[96];
+    LoadWatch* watch = nullptr;
 };

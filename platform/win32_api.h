@@ -46,6 +46,7 @@ struct HBRUSH__;
 struct HDC__;
 struct HGLRC__;
 struct HGDIOBJ__;
+struct HDROP__;
 typedef HWND__* HWND;
 typedef HINSTANCE__* HINSTANCE;
 typedef HMENU__* HMENU;
@@ -56,6 +57,7 @@ typedef HDC__* HDC;
 typedef HGLRC__* HGLRC;
 typedef HGDIOBJ__* HGDIOBJ;
 typedef HGDIOBJ__* HFONT;
+typedef HDROP__* HDROP;
 
 struct RECT {
     LONG left;
@@ -176,6 +178,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_COMMAND 0x0111
+#define WM_DROPFILES 0x0233
 #define WM_USER 0x0400
 
 #define SIZE_RESTORED 0
@@ -264,6 +267,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, LPINT widths);
 BOOL wglUseFontBitmapsA(HDC dc, DWORD first, DWORD count, DWORD listBase);
+
+// ---- files dropped on a window ------------------------------------------------------------------------
+void DragAcceptFiles(HWND window, BOOL accept);
+UINT DragQueryFileA(HDROP drop, UINT index, LPSTR buffer, UINT bufferMax);
+void DragFinish(HDROP drop);
 
 // ---- entry point ---------------------------------------------------------------------------------------
 // The program defines it; the layer's main() calls it.

@@ -1,6 +1,8 @@
 // A data file on Windows: the C runtime's low-level file calls in text mode, so that line ends and
 // the end-of-file mark are read as fopen's mode "r" reads them. The causes the runtime has no text for
-// (a folder, a loop of links) come from the system's own error code, in the POSIX build's words.
+// (a folder, a loop of links) come from the system's own error code, in the POSIX build's words. Names
+// come as UTF-8 (the command line) or in the ANSI code page (DragQueryFileA); UTF-8 ones are opened
+// through the wide API, so that any path opens.
 #include "platform/regular_file.h"
 
 #include <windows.h>
@@ -11,9 +13,29 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
+
+// The UTF-16 form of a name that is valid UTF-8 and not plain ASCII; empty otherwise.
+std::wstring WideFromUtf8(const char* name) {
+    bool ascii = true;
+    for (const char* c = name; *c != '\0'; ++c) {
+        ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+    }
+    if (ascii) {
+        return {};
+    }
+    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+    if (length <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length - 1));
+    return wide;
+}
 
 const char* const kIsDirectory = "Is a directory";
 const char* const kLoop = "Too many levels of symbolic links";
@@ -50,7 +72,8 @@ void RegularFile::FailAfterRead(const char* reason) {
 }
 
 bool RegularFile::Open(const char* fileName) {
-    fd = _open(fileName, _O_RDONLY | _O_TEXT);
+    const std::wstring wide = WideFromUtf8(fileName);
+    fd = wide.empty() ? _open(fileName, _O_RDONLY | _O_TEXT) : _wopen(wide.c_str(), _O_RDONLY | _O_TEXT);
     if (fd < 0) {
         const int openError = errno;
         Fail(OpenFailure(fileName, openError, GetLastError()));

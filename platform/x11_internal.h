@@ -45,3 +45,7 @@ bool x11AnyMenuActive();
 void x11KeyEvent(HWND window, HMENU menu, XKeyEvent& event);
 // The keymap snapshot that GetAsyncKeyState reads is stale from the next message check on.
 void x11ForgetKeymap();
+
+// The XDND messages and the selection reply meant for the window (x11_dnd.cpp), whose top-level X
+// window is `frame`; false when the event is none of them.
+bool x11HandleDndEvent(HWND window, Window frame, XEvent& event);

@@ -1,5 +1,6 @@
 // The process entry of the X11 build: main() sets the allocator up for the frame loop and hands over
 // to the program's WinMain.
+#include "platform/arguments.h"
 #include "platform/heap_tuning.h"
 #include "platform/win32_api.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
     heap::TuneForFrames();
+    SetProgramArguments(argc, argv);
     // The command line without the program name, as WinMain receives it.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

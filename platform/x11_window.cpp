@@ -62,7 +62,7 @@ struct WindowClass {
 
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, netWmWindowType,
-        netWmWindowTypeNormal, netWorkarea, utf8String, motifWmHints;
+        netWmWindowTypeNormal, netWorkarea, utf8String, motifWmHints, netWmPing;
 };
 
 // Process-wide state. Records are never freed, so stale handles stay safe to look at; everything is
@@ -236,8 +236,8 @@ void SetMotifHints(Display* dpy, Window frame, DWORD style) {
 // The protocols the window answers, its process, its type and what its frame offers.
 void SetWindowProperties(Display* dpy, Window frame, DWORD style) {
     State& s = state();
-    Atom protocols[] = {s.atoms.wmDeleteWindow};
-    XSetWMProtocols(dpy, frame, protocols, 1);
+    Atom protocols[] = {s.atoms.wmDeleteWindow, s.atoms.netWmPing};
+    XSetWMProtocols(dpy, frame, protocols, 2);
     long pid = static_cast<long>(getpid());
     XChangeProperty(dpy, frame, s.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
@@ -298,11 +298,35 @@ long ReadWmState(HWND__* w) {
 
 // ---- events --------------------------------------------------------------------------------------------
 
+// WM_PROTOCOLS: the close box becomes WM_CLOSE; a window manager's ping goes back to the root window
+// at once, which tells it the program is alive.
 void HandleClientMessage(HWND__* w, const XClientMessageEvent& event) {
-    const Atoms& atoms = state().atoms;
-    if (event.message_type == atoms.wmProtocols && event.format == 32 &&
-        static_cast<Atom>(event.data.l[0]) == atoms.wmDeleteWindow) {
+    State& s = state();
+    if (event.message_type != s.atoms.wmProtocols || event.format != 32) {
+        return;
+    }
+    const Atom protocol = static_cast<Atom>(event.data.l[0]);
+    if (protocol == s.atoms.wmDeleteWindow) {
         x11Post(MSG{w, WM_CLOSE, 0, 0, 0, {}});
+    } else if (protocol == s.atoms.netWmPing) {
+        const Window root = DefaultRootWindow(s.dpy);
+        XEvent reply;
+        reply.xclient = event;
+        reply.xclient.window = root;
+        XSendEvent(s.dpy, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+        XFlush(s.dpy);
+    }
+}
+
+// Another client destroyed the window: it gets WM_DESTROY as if DestroyWindow had been called.
+void DestroyedElsewhere(HWND__* w) {
+    if (w->menu) {
+        menu::Close(w->menu);
+    }
+    Send(w, WM_DESTROY, 0, 0);
+    w->alive = false;
+    if (w->menu) {
+        menu::Detach(w->menu);
     }
 }
 
@@ -359,7 +383,17 @@ void HandleEvent(XEvent& event) {
         }
         break;
     case ClientMessage:
-        HandleClientMessage(w, event.xclient);
+        if (!x11HandleDndEvent(w, w->frame, event)) {
+            HandleClientMessage(w, event.xclient);
+        }
+        break;
+    case SelectionNotify:
+        x11HandleDndEvent(w, w->frame, event);
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == w->frame) {
+            DestroyedElsewhere(w);
+        }
         break;
     case PropertyNotify:
         if (event.xproperty.atom == s.atoms.wmState && event.xproperty.window == w->frame) {
@@ -430,11 +464,12 @@ Display* x11Display() {
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WORKAREA",
                            "UTF8_STRING",
-                           "_MOTIF_WM_HINTS"};
+                           "_MOTIF_WM_HINTS",
+                           "_NET_WM_PING"};
     Atom atoms[sizeof(names) / sizeof(names[0])];
     XInternAtoms(s.dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False, atoms);
-    s.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5],
-                    atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
+    s.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
+                    atoms[6], atoms[7], atoms[8], atoms[9], atoms[10], atoms[11]};
     return s.dpy;
 }
 

@@ -403,6 +403,50 @@ TEST_P(InstalledProgram, StartsFromAnyFolderWithTheDefaultModelAndExits) {
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
 }
 
+// The desktop entry's command, as a file manager runs it for "Open with": its %f becomes the file,
+// here named relative to the folder it is started from, which the launcher leaves for the data folder.
+TEST_P(InstalledProgram, DesktopEntryCommandOpensTheFileFittedToALeaf) {
+    ASSERT_TRUE(testx::StartWindowManager());
+    demo::ReferenceView reference;
+    ASSERT_TRUE(reference.ok());
+    const std::string desktop = ReadFile(prefix + "/share/applications/org.pellucor.pellucor.desktop");
+    EXPECT_NE(desktop.find("\nMimeType=model/obj;\n"), std::string::npos) << desktop;
+    const size_t exec = desktop.find("\nExec=");
+    ASSERT_NE(exec, std::string::npos) << desktop;
+    std::istringstream words(desktop.substr(exec + 6, desktop.find('\n', exec + 1) - exec - 6));
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;) {
+        arguments.push_back(word == "%f" ? "my model.obj" : word);
+    }
+    ASSERT_EQ(arguments, (std::vector<std::string>{"pellucor", "--fit", "my model.obj"}));
+    arguments.erase(arguments.begin());
+
+    // A unit triangle: --fit scales it by 6 and leaves it where it is.
+    testx::TempDir folder;
+    const char* const triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::ofstream(folder.path() + "/my model.obj") << triangle;
+    ObjModel model;
+    ASSERT_TRUE(model.Load((folder.path() + "/my model.obj").c_str()));
+    model.SetScale(&model.objects[0], 6.0f, 6.0f, 6.0f);
+    demo::BareModel scene = demo::BareModel::From(model);
+    const demo::Picture predicted = reference.Render(&scene, {}, demo::OverlayLines(1, 3, 1, 256));
+
+    testx::Program program;
+    ASSERT_TRUE(program.Start(prefix + "/bin/pellucor", folder.path(), {}, arguments));
+    ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+    ASSERT_TRUE(demo::WaitForClientArea(program));
+    demo::Picture shown;
+    demo::Difference difference =
+        demo::WaitForPicture(program, predicted, {reference.FpsValueArea()}, milliseconds(20000), &shown);
+    EXPECT_EQ(difference.count, 0) << difference.Describe();
+    if (difference.count != 0) {
+        shown.Save(testing::TempDir() + "installed_open_" + GetParam().name + ".ppm");
+    }
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    EXPECT_EQ(program.Stderr(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, InstalledProgram,
                          testing::Values(Layout{"Prefix", Way::Prefix},
                                          Layout{"MovedPrefixThroughLink", Way::MovedPrefix},

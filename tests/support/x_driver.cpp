@@ -181,7 +181,7 @@ Program::~Program() {
 }
 
 bool Program::Start(const std::string& path, const std::string& workingDirectory,
-                    const std::vector<std::string>& environment) {
+                    const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
     if (!StartServer()) {
         return false;
     }
@@ -194,6 +194,12 @@ bool Program::Start(const std::string& path, const std::string& workingDirectory
     // A window manager that has announced itself may still be starting and drop a new window.
     SyncWindowManager();
     stderrFile = workingDirectory + "/stderr.log";
+    // Made before the fork: the child only execs.
+    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         return false;
@@ -219,7 +225,7 @@ bool Program::Start(const std::string& path, const std::string& workingDirectory
                 setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
             }
         }
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
     child = pid;

@@ -48,10 +48,12 @@ class Program {
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Starts `path` in `workingDirectory` on the test X server (started if needed), its stderr kept in
-    // a file there. `environment` entries are "NAME=value" to set or "NAME" to unset. False on failure.
+    // Starts `path` with `arguments` in `workingDirectory` on the test X server (started if needed), its
+    // stderr kept in a file there. `environment` entries are "NAME=value" to set or "NAME" to unset.
+    // False on failure.
     bool Start(const std::string& path, const std::string& workingDirectory,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& arguments = {});
     // Waits for the program's top-level window (found by _NET_WM_PID); false on timeout.
     bool WaitForWindow(milliseconds timeout = milliseconds(20000));
     // The program's top-level window (0 until WaitForWindow succeeded).

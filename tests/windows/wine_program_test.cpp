@@ -4,6 +4,7 @@
 // The Windows build's font probe shows that aligned text is measured as its lists draw it.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
+#include "tests/support/xdnd_source.h"
 #include "tests/support/ico_file.h"
 #include "tests/windows/scene_compare.h"
 #include "tests/windows/wine_prefix.h"
@@ -440,6 +441,93 @@ TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
         scene::SavePpm(nativeOverlay, dir + "pellucor-native-overlay.ppm");
         scene::SavePpm(windowsOverlay, dir + "pellucor-windows-overlay.ppm");
         ADD_FAILURE() << "pictures saved as " << dir << "pellucor-{native,windows}{,-overlay}.ppm";
+    }
+}
+
+// ---- Models of the user's own under Wine: the lighthouse, but not as the run folder's model.obj, must
+// bring the native build's default picture.
+
+// The native build's scene with the default model.
+void NativeScene(scene::Image& native) {
+    testx::Program program;
+    const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
+    ASSERT_FALSE(run.empty());
+    ASSERT_TRUE(program.Start(run + "/" + fs::path(PELLUCOR_NATIVE_EXE).filename().string(), run));
+    ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+    ASSERT_TRUE(testx::WaitUntil([&] { return program.ClientRect().height > 100; }, milliseconds(30000)));
+    ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
+    program.Close();
+    ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+}
+
+// The .exe's run folder with its model.obj renamed to `name`, and a launcher there that starts the
+// .exe with `arguments` (shell words) in a UTF-8 locale, in which Wine reads the Unix command line.
+std::string RunFolderWithModelAs(const std::string& name, const std::string& arguments) {
+    const std::string run = testwine::MakeRunFolder(fs::path(windowsExe).parent_path().string());
+    if (run.empty()) {
+        return run;
+    }
+    fs::rename(run + "/model.obj", run + "/" + name);
+    std::ofstream(run + "/start.sh") << "#!/bin/sh\nLC_ALL=C.UTF-8 exec wine pellucor.exe " << arguments
+                                     << "\n";
+    fs::permissions(run + "/start.sh", fs::perms::owner_all);
+    return run;
+}
+
+// Waits until the scene agrees with the native one but for a few edge pixels; the last count.
+int WaitForNativeScene(testx::Program& program, const scene::Image& native, scene::Image& windows) {
+    int differing = -1;
+    testx::WaitUntil(
+        [&] {
+            if (!GrabScene(program, windows)) {
+                return false;
+            }
+            differing = scene::SceneDifferences(native, windows, 0);
+            return differing <= 300;
+        },
+        milliseconds(30000));
+    return differing;
+}
+
+// The wide command line: a name with spaces and letters outside every ANSI code page opens.
+TEST_F(UnderWine, ModelNamedOnTheCommandLineWithAnyCharactersOpens) {
+    scene::Image native, windows;
+    ASSERT_NO_FATAL_FAILURE(NativeScene(native));
+    const std::string run = RunFolderWithModelAs("ωραίο μοντέλο ü.obj", "'ωραίο μοντέλο ü.obj'");
+    ASSERT_FALSE(run.empty());
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+    const int differing = WaitForNativeScene(program, native, windows);
+    EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's default picture";
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    if (HasFailure()) {
+        scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-named.ppm");
+    }
+}
+
+// Wine turns an XDND drop on a window that takes files into WM_DROPFILES.
+TEST_F(UnderWine, DroppedModelReplacesTheEmptyOne) {
+    scene::Image native, windows;
+    ASSERT_NO_FATAL_FAILURE(NativeScene(native));
+    const std::string run = RunFolderWithModelAs("dropped model.obj", "");
+    ASSERT_FALSE(run.empty());
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+    ASSERT_TRUE(GrabScene(program, windows)) << "no map drawn";
+    EXPECT_GT(scene::SceneDifferences(native, windows, 0), 300) << "no model.obj: no model yet";
+    const Rect client = program.ClientRect();
+    const testx::DropResult drop =
+        testx::DropUris(program.window(), client.x + client.width / 2, client.y + client.height / 2,
+                        {testx::FileUri(run + "/dropped model.obj")});
+    EXPECT_GT(drop.targetVersion, 0) << "Wine's window is no XDND target";
+    EXPECT_TRUE(drop.accepted);
+    const int differing = WaitForNativeScene(program, native, windows);
+    EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's default picture";
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    if (HasFailure()) {
+        scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-dropped.ppm");
     }
 }
 

@@ -1,0 +1,46 @@
+// Parsing of the few options the program takes. "--" ends the options, so that a file whose name
+// begins with '-' can still be named.
+#include "app/command_line.h"
+
+const char* const kVersionText = "pellucor 1.0.0\n";
+
+const char* UsageText() {
+    return "Usage: pellucor [--fit] [FILE]\n"
+           "Shows an OBJ model on every region of a map: FILE, or model.obj in the working directory.\n"
+           "\n"
+           "  --fit      scale the model to fill one region (6 x 6 units), resting on the ground\n"
+           "  --help     show this text and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "A model file dropped on the window replaces the one shown.\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (option && argument == "--") {
+            optionsEnded = true;
+        } else if (option && argument == "--help") {
+            result.action = CommandLine::Help;
+            return result;
+        } else if (option && argument == "--version") {
+            result.action = CommandLine::Version;
+            return result;
+        } else if (option && argument == "--fit") {
+            result.fit = true;
+        } else if (option) {
+            result.action = CommandLine::Misuse;
+            result.error = "pellucor: unknown option '" + argument + "'";
+            return result;
+        } else if (!result.file.empty() || argument.empty()) {
+            result.action = CommandLine::Misuse;
+            result.error = argument.empty() ? "pellucor: an empty file name" : "pellucor: more than one file";
+            return result;
+        } else {
+            result.file = argument;
+        }
+    }
+    return result;
+}

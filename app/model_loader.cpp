@@ -1,0 +1,83 @@
+// The loading thread and its hand-over. The thread touches nothing but its job; the main thread reads
+// the job's progress counters and, once the thread is joined, its model.
+#include "app/model_loader.h"
+
+#include <system_error>
+
+ModelLoader::~ModelLoader() {
+    Stop();
+}
+
+void ModelLoader::Run(Job& job) {
+    job.model.SetLoadWatch(&job.watch);
+    Model& loadable = job.model;
+    job.loaded = loadable.Load(job.fileName.c_str());
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.done = true;
+    job.ended.notify_all();
+}
+
+void ModelLoader::Start(const std::string& fileName) {
+    Stop();
+    job = std::make_unique<Job>();
+    job->fileName = fileName;
+    job->start = std::chrono::steady_clock::now();
+    try {
+        worker = std::thread(Run, std::ref(*job));
+    } catch (const std::system_error&) {
+        // No thread to be had: load here and now, as the program did before it had one.
+        Run(*job);
+    }
+}
+
+void ModelLoader::Join() {
+    if (worker.joinable()) {
+        worker.join();
+    }
+}
+
+void ModelLoader::Stop() {
+    if (job) {
+        job->watch.stop.store(true);
+        Join();
+        job.reset();
+    }
+}
+
+bool ModelLoader::WaitDone(std::chrono::milliseconds timeout) {
+    if (!job) {
+        return false;
+    }
+    std::unique_lock<std::mutex> hold(job->lock);
+    return job->ended.wait_for(hold, timeout, [this] { return job->done; });
+}
+
+int ModelLoader::Percent() const {
+    if (!job) {
+        return 0;
+    }
+    const unsigned long long size = job->watch.fileSize.load(std::memory_order_relaxed);
+    const unsigned long long read = job->watch.bytesRead.load(std::memory_order_relaxed);
+    // Text-mode reading can deliver fewer bytes than the file holds, never more.
+    return size == 0 ? 0 : static_cast<int>(read >= size ? 100 : read * 100 / size);
+}
+
+std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
+    return job ? std::chrono::steady_clock::now() - job->start : std::chrono::steady_clock::duration::zero();
+}
+
+bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason) {
+    Join();
+    if (!job) {
+        return false;
+    }
+    const bool loaded = job->loaded;
+    fileName = job->fileName;
+    reason = job->model.LoadError();
+    if (loaded) {
+        target.Clear();
+        target.Adopt(job->model);
+    }
+    job.reset();
+    return loaded;
+}

@@ -1,0 +1,56 @@
+// Loads a model file on a thread of its own, so that the window stays live while a large one is read.
+// The thread only parses into a model of its own, with no OpenGL or window calls; the main thread takes
+// the finished model over. One load at a time: a new one stops the one under way.
+#pragma once
+
+#include "model/obj_model.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class ModelLoader {
+  public:
+    ModelLoader() = default;
+    ModelLoader(const ModelLoader&) = delete;
+    ModelLoader& operator=(const ModelLoader&) = delete;
+    ~ModelLoader();
+
+    void Start(const std::string& fileName);
+    // Stops the load under way, if any, and drops it.
+    void Stop();
+
+    // A load was started and its result not yet taken.
+    bool Busy() const { return job != nullptr; }
+    // Waits up to `timeout` for the load to end; true when it has.
+    bool WaitDone(std::chrono::milliseconds timeout);
+    // The share of the file read so far, 0 to 100, and how long the load has run.
+    int Percent() const;
+    std::chrono::steady_clock::duration Elapsed() const;
+
+    // Once the load has ended: a model that loaded replaces what `target` holds (Model::Clear, then
+    // its objects and counters) and the result is true; on failure `target` stays as it was. `reason`
+    // says what went wrong, if anything (a load can succeed with an error part way through);
+    // `fileName` is the file the load was started with. Busy() is false after.
+    bool TakeInto(Model& target, std::string& fileName, std::string& reason);
+
+  private:
+    struct Job {
+        std::string fileName;
+        ObjModel model;
+        LoadWatch watch;
+        bool loaded = false;
+        bool done = false; // under `lock`
+        std::mutex lock;
+        std::condition_variable ended;
+        std::chrono::steady_clock::time_point start;
+    };
+    static void Run(Job& job);
+    void Join();
+
+    std::unique_ptr<Job> job;
+    std::thread worker;
+};

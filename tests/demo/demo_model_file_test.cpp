@@ -1,0 +1,232 @@
+// Models of the user's own: a file named on the command line (relative to the folder the program is
+// started from), fitted to a leaf with --fit, dropped on the window through XDND, or unusable; and a
+// live window while a large file loads: the scene keeps being drawn, the title shows the progress, and
+// a close or E&xit during the load ends the program with exit code 0.
+#include <gtest/gtest.h>
+
+#include "model/obj_model.h"
+#include "tests/demo/demo_view.h"
+#include "tests/support/x_server.h"
+#include "tests/support/xdnd_source.h"
+
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A pyramid far from the leaf and at ten times its size, in two objects (sides, then the base): its
+// box runs from (100, -40, 300) to (124, -4, 312), so --fit must scale it by 6 / 24 = 0.25 and move
+// it by (-25, 10, -75).
+const char* const kPyramid = "v 100 -40 300\nv 124 -40 300\nv 124 -40 312\nv 100 -40 312\nv 112 -4 306\n"
+                             "f 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n"
+                             "v 100 -40 300\nv 124 -40 300\nv 124 -40 312\nv 100 -40 312\n"
+                             "f 1 3 2\nf 1 4 3\n";
+constexpr float kFitScale = 0.25f;
+constexpr float kFitShift[3] = {-25.0f, 10.0f, -75.0f};
+
+class ModelFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(testx::StartWindowManager());
+        ASSERT_TRUE(reference.ok());
+        ASSERT_TRUE(work.Copy(demo::RunDirectory() + "/model.obj"));
+        ASSERT_TRUE(work.Copy(demo::RunDirectory() + "/AFTED___.TTF"));
+        std::ofstream(work.path() + "/pyramid.obj") << kPyramid;
+        mask = {reference.FpsValueArea()};
+    }
+
+    // The picture the demo shows with the model of `file`, fitted or not; `empty` for none at all.
+    demo::Picture Predict(const std::string& file, bool fit) {
+        ObjModel model;
+        if (!file.empty()) {
+            EXPECT_TRUE(model.Load(file.c_str())) << file;
+        }
+        for (ModelObject& object : model.objects) {
+            if (fit) {
+                model.SetScale(&object, kFitScale, kFitScale, kFitScale);
+                model.SetTranslation(&object, kFitShift[0], kFitShift[1], kFitShift[2]);
+            }
+        }
+        demo::BareModel scene = demo::BareModel::From(model);
+        return reference.Render(
+            &scene, {},
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256));
+    }
+
+    void Start(const std::vector<std::string>& arguments) {
+        ASSERT_TRUE(program.Start(demo::ProgramPath(), work.path(), {}, arguments));
+        ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+        ASSERT_TRUE(demo::WaitForClientArea(program));
+    }
+
+    void ExpectPicture(const demo::Picture& want, const char* what) {
+        demo::Picture shown;
+        demo::Difference difference = demo::WaitForPicture(program, want, mask, milliseconds(20000), &shown);
+        EXPECT_EQ(difference.count, 0) << what << ": " << difference.Describe();
+        if (difference.count != 0) {
+            shown.Save(testing::TempDir() + "model_file_" + std::string(what) + ".ppm");
+        }
+    }
+
+    void ExitThroughMenu() {
+        const testx::Rect client = program.ClientRect();
+        program.Click(client.x + client.width / 2, client.y + client.height - 20);
+        ASSERT_TRUE(program.WaitForFocus());
+        program.Tap(XK_f, {XK_Alt_L});
+        program.Tap(XK_x);
+    }
+
+    void ExpectCleanExit() {
+        EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+        const std::string errors = program.Stderr();
+        EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    }
+
+    testx::DropResult Drop(const std::string& uri) {
+        const testx::Rect client = program.ClientRect();
+        return testx::DropUris(program.window(), client.x + 400, client.y + 300, {uri});
+    }
+
+    demo::ReferenceView reference;
+    testx::TempDir work;
+    testx::Program program;
+    std::vector<testx::Rect> mask;
+};
+
+// The file named replaces model.obj, which the folder also holds; --fit brings it onto the leaf.
+TEST_F(ModelFileTest, FileOnTheCommandLineIsShownAndFittedWithFit) {
+    const std::string pyramid = work.path() + "/pyramid.obj";
+    for (bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "--fit" : "no --fit");
+        std::vector<std::string> arguments = {"pyramid.obj"};
+        if (fit) {
+            arguments.insert(arguments.begin(), "--fit");
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(arguments));
+        ExpectPicture(Predict(pyramid, fit), fit ? "fitted" : "unfitted");
+        program.Close();
+        ExpectCleanExit();
+        EXPECT_EQ(program.Stderr(), "");
+    }
+}
+
+TEST_F(ModelFileTest, UnusableFileIsReportedAndTheDemoRunsOn) {
+    ASSERT_NO_FATAL_FAILURE(Start({"--fit", "missing.obj"}));
+    ExpectPicture(Predict("", false), "no_model");
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] { return program.Stderr() == "missing.obj: No such file or directory\n"; }, milliseconds(5000)))
+        << program.Stderr();
+    ASSERT_NO_FATAL_FAILURE(ExitThroughMenu());
+    ExpectCleanExit();
+}
+
+// A drop replaces the model (fitted, as the command line asked: the overlay counts only the dropped
+// file's two objects); a file that cannot be used, or a URI
+// that names no local file, leaves the model shown alone.
+TEST_F(ModelFileTest, DroppedFileReplacesTheModelAndAnUnusableOneKeepsIt) {
+    // Once the first frame is drawn the window takes drops. An object without faces stays as it is.
+    std::ofstream(work.path() + "/empty.obj").flush();
+    ASSERT_NO_FATAL_FAILURE(Start({"--fit", "empty.obj"}));
+    ExpectPicture(Predict(work.path() + "/empty.obj", false), "before_drop");
+    testx::DropResult dropped = Drop(testx::FileUri(work.path() + "/pyramid.obj"));
+    EXPECT_EQ(dropped.targetVersion, 5);
+    EXPECT_TRUE(dropped.accepted);
+    EXPECT_TRUE(dropped.served);
+    EXPECT_TRUE(dropped.finishedAccepted);
+    const demo::Picture pyramid = Predict(work.path() + "/pyramid.obj", true);
+    ExpectPicture(pyramid, "dropped");
+
+    testx::DropResult directory = Drop(testx::FileUri(work.path()));
+    EXPECT_TRUE(directory.finishedAccepted) << "a local file, which the program then finds unusable";
+    EXPECT_TRUE(testx::WaitUntil([&] { return program.Stderr() == work.path() + ": Is a directory\n"; },
+                                 milliseconds(10000)))
+        << program.Stderr();
+    testx::DropResult remote = Drop("http://example.org/model.obj");
+    EXPECT_TRUE(remote.finished);
+    EXPECT_FALSE(remote.finishedAccepted) << "no local file in the list";
+    ExpectPicture(pyramid, "after_unusable_drops");
+
+    ASSERT_NO_FATAL_FAILURE(ExitThroughMenu());
+    ExpectCleanExit();
+}
+
+// A file of `size` bytes that takes no room on the disk: NUL bytes, which the loader reads as lines to
+// skip, so that reading it takes long while the model stays empty.
+bool MakeSparseFile(const std::string& path, off_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool made = fd >= 0 && ftruncate(fd, size) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return made;
+}
+
+bool IsLoadingTitle(const std::string& title) {
+    static const std::regex pattern(R"(Pellucor \| Loading [0-9]{1,2} %)");
+    return std::regex_match(title, pattern);
+}
+
+struct Quit {
+    const char* name;
+    bool closeBox;
+};
+void PrintTo(const Quit& quit, std::ostream* out) {
+    *out << quit.name;
+}
+
+class DuringALoad : public ModelFileTest, public testing::WithParamInterface<Quit> {};
+
+// Far more than could be read before the test ends: the window must stay live all along.
+TEST_P(DuringALoad, WindowPaintsShowsProgressAndQuitsAtOnce) {
+    ASSERT_TRUE(MakeSparseFile(work.path() + "/huge.obj", off_t{1} << 40));
+    ASSERT_NO_FATAL_FAILURE(Start({"huge.obj"}));
+    EXPECT_TRUE(program.WaitForTitle(IsLoadingTitle)) << program.Title();
+    ExpectPicture(Predict("", false), "while_loading");
+    if (GetParam().closeBox) {
+        program.Close();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(ExitThroughMenu());
+    }
+    ExpectCleanExit();
+    EXPECT_EQ(program.Stderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DuringALoad, testing::Values(Quit{"CloseBox", true}, Quit{"Exit", false}),
+                         [](const testing::TestParamInfo<Quit>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A load long enough to show its progress ends with the model in place and the title back to normal;
+// a drop during a load stops it and loads the dropped file instead.
+TEST_F(ModelFileTest, TitleReturnsToNormalWhenALoadEndsAndADropStopsALoad) {
+    ASSERT_TRUE(MakeSparseFile(work.path() + "/long.obj", off_t{600} << 20));
+    ASSERT_NO_FATAL_FAILURE(Start({"long.obj"}));
+    EXPECT_TRUE(program.WaitForTitle(IsLoadingTitle)) << program.Title();
+    EXPECT_TRUE(
+        program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }, milliseconds(60000)))
+        << program.Title();
+    // Only NUL bytes: one object, with no faces and no points, as from an empty file.
+    std::ofstream(work.path() + "/empty.obj").flush();
+    ExpectPicture(Predict(work.path() + "/empty.obj", false), "long_load_done");
+
+    ASSERT_TRUE(MakeSparseFile(work.path() + "/huge.obj", off_t{1} << 40));
+    EXPECT_TRUE(Drop(testx::FileUri(work.path() + "/huge.obj")).finishedAccepted);
+    EXPECT_TRUE(program.WaitForTitle(IsLoadingTitle)) << program.Title();
+    EXPECT_TRUE(Drop(testx::FileUri(work.path() + "/pyramid.obj")).finishedAccepted);
+    EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }))
+        << program.Title();
+    ExpectPicture(Predict(work.path() + "/pyramid.obj", false), "dropped_during_load");
+    program.Close();
+    ExpectCleanExit();
+}
+
+} // namespace
