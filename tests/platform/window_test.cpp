@@ -6,6 +6,9 @@
 
 #include <X11/Xatom.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/x11_internal.h"
 
 namespace {
@@ -91,6 +94,28 @@ TEST(Window, SizeMessagesFollowShowMinimiseAndRestore) {
     layer::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(layer::Sizes(),
               (std::vector<std::vector<int>>{{SIZE_MINIMIZED, 0, 0}, {SIZE_RESTORED, 800, 600}}));
+    DestroyWindow(window);
+}
+
+// Waits for the window manager without handling any event, so that the layer reads WM_STATE late.
+bool WaitUnpumped(HWND window, long wmState) {
+    for (int i = 0; i < 1500 && layer::WmState(window) != wmState; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return layer::WmState(window) == wmState;
+}
+
+TEST(Window, AnIconifyFromOutsideBeforeTheShowWasSeenStillSendsWmSize) {
+    HWND window = layer::MakeWindow(true, false);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    ASSERT_TRUE(WaitUnpumped(window, NormalState));
+    received.clear();
+    SendToRoot(window, "WM_CHANGE_STATE", IconicState, 0);
+    ASSERT_TRUE(WaitUnpumped(window, IconicState));
+    // The show's own WM_STATE event now finds the property already iconic.
+    ASSERT_TRUE(layer::PumpUntil([] { return !layer::Sizes().empty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(layer::Sizes(), (std::vector<std::vector<int>>{{SIZE_MINIMIZED, 0, 0}}));
     DestroyWindow(window);
 }
 
