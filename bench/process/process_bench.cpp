@@ -200,54 +200,62 @@ std::vector<Program> DefaultPrograms() {
             {"bare", BARE_PROGRAM, {}, {}, ""}};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     int rounds = 7, frames = 300, bigFrames = 5;
     std::string only, demo = PELLUCOR_PROGRAM, allocator;
     std::vector<std::string> environment, paths;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool value = i + 1 < argc;
         if (arg == "--pairs" && value) {
-            rounds = std::max(1, std::atoi(argv[++i]));
+            o.rounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--frames" && value) {
-            frames = std::max(10, std::atoi(argv[++i]));
+            o.frames = std::max(10, std::atoi(argv[++i]));
         } else if (arg == "--big-frames" && value) {
-            bigFrames = std::max(2, std::atoi(argv[++i]));
+            o.bigFrames = std::max(2, std::atoi(argv[++i]));
         } else if (arg == "--model" && value) {
-            only = argv[++i];
+            o.only = argv[++i];
         } else if (arg == "--allocator-env" && value) {
-            allocator = argv[++i];
+            o.allocator = argv[++i];
         } else if (arg == "--demo" && value) {
-            demo = Resolved(argv[++i]);
+            o.demo = Resolved(argv[++i]);
         } else if (arg == "--env" && value) {
-            environment.push_back(argv[++i]);
+            o.environment.push_back(argv[++i]);
         } else {
-            paths.push_back(Resolved(argv[i]));
+            o.paths.push_back(Resolved(argv[i]));
         }
+    }
+    return o;
+}
+
+// The programs the options ask for; empty when they make no sense.
+std::vector<Program> Programs(const Options& o) {
+    if (o.paths.size() == 2) {
+        return {{"a", o.paths[0], {}, o.environment, ""}, {"b", o.paths[1], {}, {}, ""}};
+    }
+    if (!o.paths.empty() || (o.only != "" && o.only != "default" && o.only != "big")) {
+        return {};
     }
     std::vector<Program> programs = DefaultPrograms();
-    if (paths.size() == 2) {
-        programs = {{"a", paths[0], {}, environment, ""}, {"b", paths[1], {}, {}, ""}};
-    } else if (!paths.empty() || (only != "" && only != "default" && only != "big")) {
-        std::fprintf(
-            stderr,
-            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] "
-            "[--model default|big] [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
-        return 2;
-    } else {
-        programs[0].path = demo;
-        programs[0].environment = environment;
-        if (!allocator.empty()) {
-            programs[1].environment = {allocator};
-        }
+    programs[0].path = o.demo;
+    programs[0].environment = o.environment;
+    if (!o.allocator.empty()) {
+        programs[1].environment = {o.allocator};
     }
+    return programs;
+}
+
+// An X server for each program; false when one cannot be started.
+bool StartServers(std::vector<Program>& programs) {
     for (Program& program : programs) {
         program.display = testx::StartOtherServer({"-screen", "0", "1280x1024x24", "+extension", "GLX"});
         if (program.display.empty()) {
             std::fprintf(stderr, "process_bench: no X server\n");
-            return 1;
+            return false;
         }
         std::printf("%-28s %s", program.label.c_str(), program.path.c_str());
         for (const std::string& entry : program.args) {
@@ -258,9 +266,28 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     }
-    const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, frames}, {"big", BIG_MODEL_DIR, 2, bigFrames}};
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o = Parse(argc, argv);
+    std::vector<Program> programs = Programs(o);
+    if (programs.empty()) {
+        std::fprintf(
+            stderr,
+            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] "
+            "[--model default|big] [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+        return 2;
+    }
+    if (!StartServers(programs)) {
+        return 1;
+    }
+    const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, o.frames},
+                            {"big", BIG_MODEL_DIR, 2, o.bigFrames}};
     for (const Model& model : models) {
-        if ((only.empty() || only == model.name) && !Measure(programs, model, rounds)) {
+        if ((o.only.empty() || o.only == model.name) && !Measure(programs, model, o.rounds)) {
             return 1;
         }
     }
