@@ -1,5 +1,6 @@
 // The Windows build's loader against the same face-line table as the native one: the cross-built
-// model_check.exe runs it under Wine through Load and through the C runtime's stdio.
+// model_check.exe runs it under Wine through Load and through the C runtime's stdio, and checks that its
+// file reader notices a file cut or grown while it is read.
 #include "tests/windows/wine_prefix.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,17 @@
 // Loads every case of load_cases.h from a file, with Load and with the stdio reading, then random files
-// made of the format's tokens, which both readings must load alike; prints each mismatch and exits 1 if
-// there was one. Cross-built, so that the Windows build runs the table and the agreement as well.
+// made of the format's tokens, which both readings must load alike, and checks that the file reader
+// notices a file cut or grown between two reads; prints each mismatch and exits 1 if there was one.
+// Cross-built, so that the Windows build runs the table, the agreement and the reader's checks as well.
 #include "load_cases.h"
 #include "model_difference.h"
 
 #include "model/obj_model.h"
+#include "platform/regular_file.h"
 #include "tests/support/obj_stdio_reading.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -92,10 +95,49 @@ std::string RandomModel(uint32_t& seed) {
     return text;
 }
 
+// The reader's end after the file was cut to 100 bytes or grown by 8 between its first and second read.
+int SizeChangeMismatches() {
+    const struct {
+        bool cut;
+        const char* error;
+    } cases[] = {
+        {true, "The file shrank while it was read after 65536 bytes"},
+        {false, "The file grew while it was read after 800008 bytes"},
+    };
+    int failures = 0;
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < 100000; ++i) {
+            text += "v 1 2 3\n";
+        }
+        if (!Write(text)) {
+            return 1;
+        }
+        RegularFile file;
+        static char buffer[65536];
+        std::size_t first = file.Open(kPath) ? file.Read(buffer, sizeof buffer) : 0;
+        std::error_code error;
+        if (c.cut) {
+            std::filesystem::resize_file(kPath, 100, error);
+        } else if (FILE* out = std::fopen(kPath, "ab")) {
+            std::fputs("v 1 2 3\n", out);
+            std::fclose(out);
+        }
+        while (file.Read(buffer, sizeof buffer) > 0) {
+        }
+        if (first != sizeof buffer || error || !file.Failed() || std::string(file.Error()) != c.error) {
+            std::fprintf(stderr, "reader, file %s: first read %zu, error \"%s\", wanted \"%s\"\n",
+                         c.cut ? "cut" : "grown", first, file.Error(), c.error);
+            ++failures;
+        }
+    }
+    return failures;
+}
+
 } // namespace
 
 int main() {
-    int failures = 0;
+    int failures = SizeChangeMismatches();
     for (const loadcases::Case& c : loadcases::Cases()) {
         if (!Write(c.text)) {
             return 1;
