@@ -41,12 +41,12 @@ const char* const kIsDirectory = "Is a directory";
 const char* const kLoop = "Too many levels of symbolic links";
 
 // Why _open failed: the runtime reads a folder as "Permission denied" and a loop as "Invalid argument".
-const char* OpenFailure(const char* fileName, int error, DWORD systemError) {
+const char* OpenFailure(const char* fileName, const std::wstring& wide, int error, DWORD systemError) {
     if (systemError == ERROR_CANT_RESOLVE_FILENAME) {
         return kLoop;
     }
     if (error == EACCES) {
-        DWORD attributes = GetFileAttributesA(fileName);
+        DWORD attributes = wide.empty() ? GetFileAttributesA(fileName) : GetFileAttributesW(wide.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return kIsDirectory;
         }
@@ -76,7 +76,7 @@ bool RegularFile::Open(const char* fileName) {
     fd = wide.empty() ? _open(fileName, _O_RDONLY | _O_TEXT) : _wopen(wide.c_str(), _O_RDONLY | _O_TEXT);
     if (fd < 0) {
         const int openError = errno;
-        Fail(OpenFailure(fileName, openError, GetLastError()));
+        Fail(OpenFailure(fileName, wide, openError, GetLastError()));
         return false;
     }
     struct _stat64 status;
