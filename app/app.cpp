@@ -70,15 +70,18 @@ void App::OpenModel(const std::string& fileName) {
 }
 
 // A load can succeed and still have a reason to report: a read error part way, the model read so far
-// kept.
+// kept; and faces it dropped, on a line of their own.
 void App::PollModel() {
     if (!loader.Busy() || !loader.WaitDone(std::chrono::milliseconds(0))) {
         return;
     }
-    std::string fileName, reason;
-    const bool loaded = loader.TakeInto(model, fileName, reason);
+    std::string fileName, reason, skipped;
+    const bool loaded = loader.TakeInto(model, fileName, reason, skipped);
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
+    }
+    if (!skipped.empty()) {
+        ReportError(fileName.c_str(), "%s", skipped.c_str());
     }
     if (loaded && fitModels) {
         FitToLeaf(model);

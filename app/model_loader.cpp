@@ -66,7 +66,7 @@ std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
     return job ? std::chrono::steady_clock::now() - job->start : std::chrono::steady_clock::duration::zero();
 }
 
-bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason) {
+bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped) {
     Join();
     if (!job) {
         return false;
@@ -74,6 +74,7 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     const bool loaded = job->loaded;
     fileName = job->fileName;
     reason = job->model.LoadError();
+    skipped = loaded ? job->model.LoadWarning() : "";
     if (loaded) {
         target.Clear();
         target.Adopt(job->model);

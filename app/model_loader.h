@@ -34,8 +34,9 @@ class ModelLoader {
     // Once the load has ended: a model that loaded replaces what `target` holds (Model::Clear, then
     // its objects and counters) and the result is true; on failure `target` stays as it was. `reason`
     // says what went wrong, if anything (a load can succeed with an error part way through);
-    // `fileName` is the file the load was started with. Busy() is false after.
-    bool TakeInto(Model& target, std::string& fileName, std::string& reason);
+    // `fileName` is the file the load was started with; `skipped` says how many faces a load that
+    // succeeded dropped and why, if any. Busy() is false after.
+    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped);
 
   private:
     struct Job {

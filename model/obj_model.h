@@ -1,5 +1,6 @@
-// Loader for the OBJ subset the demo uses: positions, texture coordinates and triangles, split into
-// objects where vertex lines follow face lines, indices counted per object. Normals are not read.
+// Loader for the OBJ subset the demo uses: positions, texture coordinates and faces (polygons split
+// into triangles), split into objects where vertex lines follow face lines. Indices count per object,
+// or across the file when the file needs that (see ObjReading in obj_model.cpp). Normals are not read.
 #pragma once
 
 #include "model/model.h"
@@ -30,6 +31,11 @@ class ObjModel : public Model {
     // got; otherwise LoadError() is empty after a true result.
     bool Load(const char* fileName) override;
     const char* LoadError() const { return loadError; }
+    // After a load that dropped faces, how many and why, as "3 of 10 faces skipped: they name no
+    // position"; empty otherwise.
+    const char* LoadWarning() const { return loadWarning; }
+    // Face lines of the last load that gave no triangle.
+    int GetSkippedFaceCount() const { return skippedFaces; }
 
     bool HasTexCoords() const { return hasTexCoords; }
 
@@ -42,18 +48,13 @@ class ObjModel : public Model {
     bool ReadFile(RegularFile& file);
 
   private:
-    template <class Input> bool ParseGuarded(Input& in);
-    template <class Input> void ParseLines(Input& in);
-    template <class Input> void ParseVertexLine(Input& in);
-    template <class Input> void ParseFaceLine(Input& in);
-    void FinishObject();
-    void ReleaseWorkLists();
+    friend class ObjReading;
+
     void SetLoadError(const char* reason);
 
-    std::vector<Vertex> positions;
-    std::vector<Vertex> texCoords;
-    std::vector<Face> currentFaces;
     bool hasTexCoords;
+    int skippedFaces;
     char loadError[96];
     LoadWatch* watch = nullptr;
+    char loadWarning[160];
 };

@@ -39,10 +39,11 @@ class TempFile {
     std::string path;
 };
 
-// Reads the bytes through a real stdio stream over memory.
+// Reads the bytes, as text mode gives them, through a real stdio stream over memory.
 inline void LoadThroughStream(StdioObjModel& model, const void* data, size_t size) {
     static char none[1];
-    FILE* file = size == 0 ? fmemopen(none, 0, "r") : fmemopen(const_cast<void*>(data), size, "r");
+    std::string text = TextModeBytes(std::string(static_cast<const char*>(data), size));
+    FILE* file = text.empty() ? fmemopen(none, 0, "r") : fmemopen(text.data(), text.size(), "r");
     if (file == nullptr) {
         std::perror("fmemopen");
         std::abort();

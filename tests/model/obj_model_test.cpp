@@ -33,7 +33,7 @@ using modeltest::TempFile;
 void LoadBoth(ObjModel& model, StdioObjModel& reference, const std::string& text) {
     TempFile file(text);
     EXPECT_TRUE(model.Load(file.Path()));
-    FILE* stream = std::fopen(file.Path(), "r");
+    FILE* stream = OpenAsText(file.Path());
     ASSERT_NE(stream, nullptr);
     reference.LoadStream(stream);
     std::fclose(stream);
@@ -109,11 +109,7 @@ TEST(ObjModelLoad, ReadingRules) {
          6,
          2},
         {"a normal line before faces does not", kTriangle + "vn 0 0 1\nf 1 2 3\n", {1}, 3, 1},
-        {"a quad gives the triangle of its first three corners",
-         kTriangle + "v 1 1 0\nf 4 2 3 1\n",
-         {1},
-         4,
-         1},
+        {"a quad gives two triangles and counts as one face", kTriangle + "v 1 1 0\nf 4 2 3 1\n", {2}, 4, 1},
         {"comments, groups, materials and indented lines are skipped",
          "# v 1 2 3\ng group\no name\ns 1\nusemtl stone\nmtllib a.mtl\n v 9 9 9\n\tv 9 9 9\nvp 0.5 "
          "0.5\n\n\n" +
@@ -146,6 +142,7 @@ TEST(ObjModelLoad, ReadingRules) {
         {"a bare v takes its newline, and the line after it is discarded", "v\nv 1 2 3\n", {0}, 0, 0},
         {"no newline at the end", kTriangle + "f 1 2 3", {1}, 3, 1},
         {"CR LF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n\r\nf 1 2 3\r\n", {1}, 3, 1},
+        {"CR LF read as LF, a CR alone as a blank", "v\r\nv 1 2 3\r\nv 1\r2\r3\r\r\nv 4 5 6\n", {0}, 2, 0},
     };
     for (const Case& c : cases) {
         RunCase(c);
@@ -273,8 +270,13 @@ TEST(ObjModelLoad, ChosenOutcomesForOpenCases) {
          {0},
          3,
          1},
-        {"indices counted from the start of the file are skipped",
+        {"indices counted from the start of the file are read so",
          kTriangle + "f 1 2 3\n" + kTriangle + "f 4 5 6\n",
+         {1, 1},
+         6,
+         2},
+        {"indices that fit neither numbering are skipped",
+         kTriangle + "f 1 2 3\n" + kTriangle + "f 4 5 7\n",
          {1, 0},
          6,
          2},
@@ -347,6 +349,39 @@ TEST(ObjModelLoad, FaceFormsRelativeIndicesAndIndicesPastInt) {
         ObjModel model = Loaded(c.text);
         EXPECT_EQ(loadcases::Mismatch(c, model), "");
     }
+}
+
+// A load that drops faces says how many and why, in the numbering the file was read with; the demo
+// prints it after the file's name.
+TEST(ObjModelLoad, SaysHowManyFacesWereSkippedAndWhy) {
+    const struct {
+        std::string text;
+        int skipped;
+        const char* warning;
+    } cases[] = {
+        {kTwoBlocks, 0, ""},
+        {"", 0, ""},
+        {kTriangle + "f 1 2 9\nf 0 1 2\nf 1 2 3\n", 2, "2 of 3 faces skipped: they name no position"},
+        {kTriangle + "vt 0 0\nf 1/2 2/1 3/1\n", 1, "1 of 1 faces skipped: it names no texture coordinate"},
+        {kTriangle + "f 1 2 3 4\nf 1 2\n#\nf 1//1 2//1 3//99999999999\nf#\n", 4,
+         "4 of 4 faces skipped: 2 have fewer than three corners, 1 names no position, 1 has a normal index "
+         "past the range of int"},
+        // Read across the file, the second part's faces are kept and the one naming entry 7 is not.
+        {kTriangle + "f 1 2 3\n" + kTriangle + "f 4 5 6\nf 1 2 3\nf 4 5 7\n", 1,
+         "1 of 4 faces skipped: it names no position"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ObjModel model = Loaded(c.text);
+        EXPECT_EQ(model.GetSkippedFaceCount(), c.skipped);
+        EXPECT_STREQ(model.LoadWarning(), c.warning);
+    }
+    // The next load says nothing of the last one's.
+    ObjModel model = Loaded(kTriangle + "f 9 9 9\n");
+    TempFile good(kTwoBlocks);
+    ASSERT_TRUE(model.Load(good.Path()));
+    EXPECT_STREQ(model.LoadWarning(), "");
+    EXPECT_EQ(model.GetSkippedFaceCount(), 0);
 }
 
 // Only a regular file is read: anything else fails at once, as a file that cannot be opened, with

@@ -1,7 +1,10 @@
 // The reference reading: each line's first character decides its kind, numbers are scanned with "%f",
 // the rest of a line is discarded with one fgets of size 100, and face indices are read a character at a
-// time so that an index past int means the same with every C library. Assumes the "C" locale.
+// time so that an index past int means the same with every C library. Face lines are kept as written and
+// resolved once the whole file is read, in the numbering it needs. Assumes the "C" locale.
 #include "tests/support/obj_stdio_reading.h"
+
+#include "model/polygon.h"
 
 #include <climits>
 #include <cstdio>
@@ -20,17 +23,18 @@ bool FitsInt(int64_t index) {
     return index >= INT_MIN && index <= INT_MAX;
 }
 
-// 1 … n name the entries of a list, −1 … −n count back from its latest entry; nothing else names one.
-const Vertex* Entry(int64_t index, const std::vector<Vertex>& list) {
-    const int64_t size = static_cast<int64_t>(list.size());
+// 1 … n name the entries of a list counted from `first`, −1 … −n count back from its latest entry
+// (of the `size` read so far); nothing else names one.
+const Vertex* Entry(int64_t index, const std::vector<Vertex>& list, std::size_t first, std::size_t size) {
+    const int64_t count = static_cast<int64_t>(size - first);
     if (!FitsInt(index)) {
         return nullptr;
     }
-    if (index >= 1 && index <= size) {
-        return &list[static_cast<size_t>(index - 1)];
+    if (index >= 1 && index <= count) {
+        return &list[first + static_cast<std::size_t>(index - 1)];
     }
-    if (index < 0 && -index <= size) {
-        return &list[static_cast<size_t>(size + index)];
+    if (index < 0 && -index <= count) {
+        return &list[size - static_cast<std::size_t>(-index)];
     }
     return nullptr;
 }
@@ -63,13 +67,23 @@ void StdioObjModel::DiscardLine() {
     [[maybe_unused]] const char* rest = std::fgets(strLine, 100, file);
 }
 
-// White space (newlines too), an optional sign and decimal digits: what "%d" takes. The magnitude stops
-// growing once it is past int, which is all that is asked of it then.
-bool StdioObjModel::ScanIndex(int64_t& value) {
+// Takes the blanks ahead; whether something other than the line's end follows them.
+bool StdioObjModel::MoreOnLine() {
     int c;
     do {
         c = Get();
-    } while (IsSpace(c));
+    } while (IsSpace(c) && c != '\n');
+    Unget(c);
+    return c != '\n' && c != EOF;
+}
+
+// White space (newlines too, unless `lineOnly`), an optional sign and decimal digits: what "%d" takes.
+// The magnitude stops growing once it is past int, which is all that is asked of it then.
+bool StdioObjModel::ScanIndex(int64_t& value, bool lineOnly) {
+    int c;
+    do {
+        c = Get();
+    } while (IsSpace(c) && !(lineOnly && c == '\n'));
     bool negative = false;
     if (c == '-' || c == '+') {
         negative = c == '-';
@@ -90,29 +104,29 @@ bool StdioObjModel::ScanIndex(int64_t& value) {
     return true;
 }
 
-// "a", "a/b", "a//c" or "a/b/c"; the normal index c is read and not used.
-bool StdioObjModel::ReadCorner(CornerRef& corner) {
-    int64_t normal = 0;
-    corner.hasTexCoord = false;
-    if (!ScanIndex(corner.position)) {
+// "a", "a/b", "a//c" or "a/b/c"; the normal index c is read and only its range matters.
+bool StdioObjModel::ReadCorner(CornerRef& corner, bool lineOnly) {
+    corner = CornerRef();
+    if (!ScanIndex(corner.position, lineOnly)) {
         return false;
     }
     if (!Literal('/')) {
         return true;
     }
     if (Literal('/')) {
-        return ScanIndex(normal) && FitsInt(normal);
+        return ScanIndex(corner.normal, lineOnly);
     }
-    if (!ScanIndex(corner.texCoord)) {
+    if (!ScanIndex(corner.texCoord, lineOnly)) {
         return false;
     }
     corner.hasTexCoord = true;
-    return !Literal('/') || (ScanIndex(normal) && FitsInt(normal));
+    return !Literal('/') || ScanIndex(corner.normal, lineOnly);
 }
 
 void StdioObjModel::LoadStream(FILE* stream) {
     Model::Load(nullptr);
     file = stream;
+    skippedFaces = 0;
     bool facesSeen = false;
     while (!std::feof(file)) {
         int c = Get();
@@ -133,9 +147,12 @@ void StdioObjModel::LoadStream(FILE* stream) {
         }
     }
     FinishObject();
-    std::vector<Vertex>().swap(positions);
-    std::vector<Vertex>().swap(texCoords);
-    std::vector<Face>().swap(currentFaces);
+    AddFaces();
+    positions.clear();
+    texCoords.clear();
+    faceLines.clear();
+    objectPositions = 0;
+    objectTexCoords = 0;
 }
 
 void StdioObjModel::ReadVertexLine() {
@@ -159,42 +176,110 @@ void StdioObjModel::ReadVertexLine() {
     }
 }
 
+// Three corners across lines as "%d" reads them, then any more on the face's own line.
 void StdioObjModel::ReadFaceLine() {
-    CornerRef refs[3];
-    bool complete = true;
-    for (CornerRef& ref : refs) {
-        if (!ReadCorner(ref)) {
-            complete = false;
-            break;
-        }
+    FaceLine face{objects.size(), {}, positions.size(), texCoords.size(), objectPositions, objectTexCoords};
+    CornerRef corner;
+    while (face.corners.size() < 3 ? ReadCorner(corner, false) : MoreOnLine() && ReadCorner(corner, true)) {
+        face.corners.push_back(corner);
     }
     DiscardLine();
     CountLine(faceCount);
-    if (!complete) {
-        return;
-    }
-    Face face;
-    for (int k = 0; k < 3; ++k) {
-        const Vertex* position = Entry(refs[k].position, positions);
-        const Vertex* texCoord = refs[k].hasTexCoord ? Entry(refs[k].texCoord, texCoords) : nullptr;
-        if (position == nullptr || (refs[k].hasTexCoord && texCoord == nullptr)) {
-            return;
-        }
-        face.corners[k] = *position;
-        if (texCoord != nullptr) {
-            face.corners[k].texCoord[0] = texCoord->texCoord[0];
-            face.corners[k].texCoord[1] = texCoord->texCoord[1];
-        }
-    }
-    currentFaces.push_back(face);
+    faceLines.push_back(std::move(face));
 }
 
 void StdioObjModel::FinishObject() {
     ModelObject object;
     std::snprintf(object.name, sizeof object.name, "OBJECT_%d", static_cast<int>(objects.size()) + 1);
-    object.faces = std::move(currentFaces);
     objects.push_back(std::move(object));
-    currentFaces.clear();
-    positions.clear();
-    texCoords.clear();
+    objectPositions = positions.size();
+    objectTexCoords = texCoords.size();
+}
+
+// The face's corners in one numbering, or false when it names something that is not there.
+bool StdioObjModel::Resolve(const FaceLine& face, bool fileWide, std::vector<Vertex>& corners) const {
+    if (face.corners.size() < 3) {
+        return false;
+    }
+    corners.clear();
+    for (const CornerRef& ref : face.corners) {
+        const Vertex* position =
+            Entry(ref.position, positions, fileWide ? 0 : face.objectPositions, face.positions);
+        const Vertex* texCoord = ref.hasTexCoord ? Entry(ref.texCoord, texCoords,
+                                                         fileWide ? 0 : face.objectTexCoords, face.texCoords)
+                                                 : nullptr;
+        if (position == nullptr || (ref.hasTexCoord && texCoord == nullptr) || !FitsInt(ref.normal)) {
+            return false;
+        }
+        Vertex corner = *position;
+        if (texCoord != nullptr) {
+            corner.texCoord[0] = texCoord->texCoord[0];
+            corner.texCoord[1] = texCoord->texCoord[1];
+        }
+        corners.push_back(corner);
+    }
+    return true;
+}
+
+// File-wide numbering when it keeps a face the per-object one drops; per object otherwise.
+void StdioObjModel::AddFaces() {
+    std::vector<Vertex> corners;
+    bool fileWide = false;
+    for (const FaceLine& face : faceLines) {
+        if (!Resolve(face, false, corners) && Resolve(face, true, corners)) {
+            fileWide = true;
+        }
+    }
+    PolygonSplitter splitter;
+    for (const FaceLine& face : faceLines) {
+        if (Resolve(face, fileWide, corners)) {
+            splitter.Split(corners.data(), corners.size(), objects[face.object].faces);
+        } else {
+            CountLine(skippedFaces);
+        }
+    }
+}
+
+std::string TextModeBytes(const std::string& bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') {
+            text += bytes[i];
+        }
+    }
+    return text;
+}
+
+namespace {
+
+bool ReadAll(const char* path, const char* mode, std::string& bytes) {
+    FILE* in = std::fopen(path, mode);
+    if (in == nullptr) {
+        return false;
+    }
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
+        bytes.append(chunk, got);
+    }
+    std::fclose(in);
+    return true;
+}
+
+} // namespace
+
+FILE* OpenAsText(const char* path) {
+    std::string raw;
+    std::string text;
+    if (!ReadAll(path, "rb", raw) || !ReadAll(path, "r", text)) {
+        return nullptr;
+    }
+    if (text == raw) {
+        text = TextModeBytes(raw);
+    }
+    FILE* stream = std::tmpfile();
+    if (stream == nullptr || std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
+        return nullptr;
+    }
+    std::rewind(stream);
+    return stream;
 }

@@ -1,9 +1,11 @@
-// The face-line cases both builds must load alike: the corner forms, relative indices, and indices
-// past int. Shared by the native test and the check program cross-built for Windows.
+// The face-line cases both builds must load alike: the corner forms, relative indices, indices past int,
+// the numbering a file is read with, and polygons. Shared by the native test and the check program
+// cross-built for Windows.
 #pragma once
 
 #include "model/model.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,11 +19,35 @@ struct Case {
     int faces;
     // The first kept triangle, corner by corner: x, y, z, u, v. Empty: not checked.
     std::vector<float> firstFace;
+    // The same for the last kept triangle.
+    std::vector<float> lastFace = {};
+    // The area the triangles cover, each counted whole; negative: not checked.
+    double area = -1;
 };
 
 // Three positions and three texture coordinates, each corner its own numbers.
 inline const std::string kTextured = "v 1 0 0\nv 2 0 0\nv 3 0 0\nvt 0.1 0\nvt 0.2 0\nvt 0.3 0\n";
 inline const std::string kPlain = "v 1 0 0\nv 2 0 0\nv 3 0 0\n";
+// A second part numbered on from the first, as exporters write it.
+inline const std::string kSecondPart = "v 7 0 0\nv 8 0 0\nv 9 0 0\n";
+inline const std::string kSquare = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+// An L of area 3, begun at a corner from which a fan leaves the L.
+inline const std::string kL = "v 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nv 0 0 0\nv 2 0 0\n";
+// A five-pointed star in the x-z plane, begun at an inner corner, turning clockwise seen from above.
+inline const std::string kStar =
+    "v -0.5878 0 -0.809\nv -1.9021 0 -0.618\nv -0.9511 0 0.309\nv -1.1756 0 1.618\n"
+    "v 0 0 1\nv 1.1756 0 1.618\nv 0.9511 0 0.309\nv 1.9021 0 -0.618\n"
+    "v 0.5878 0 -0.809\nv 0 0 -2\n";
+// Its area by the shoelace formula over the same numbers.
+inline double StarArea() {
+    const double u[] = {-0.5878, -1.9021, -0.9511, -1.1756, 0, 1.1756, 0.9511, 1.9021, 0.5878, 0};
+    const double v[] = {-0.809, -0.618, 0.309, 1.618, 1, 1.618, 0.309, -0.618, -0.809, -2};
+    double twice = 0;
+    for (int i = 0; i < 10; ++i) {
+        twice += u[i] * v[(i + 1) % 10] - u[(i + 1) % 10] * v[i];
+    }
+    return (twice < 0 ? -twice : twice) / 2;
+}
 
 inline std::vector<Case> Cases() {
     return {
@@ -56,11 +82,71 @@ inline std::vector<Case> Cases() {
          {2},
          2,
          {1, 0, 0, 0, 0, 2, 0, 0, 0.3f, 0, 3, 0, 0, 0, 0}},
-        {"a quad in the full form gives its first three corners",
+        {"a quad in the full form gives two triangles, with their corners' texture coordinates",
          kTextured + "v 4 0 0\nf 4/1/1 3/2/1 2/3/1 1/1/1\n",
-         {1},
+         {2},
          1,
-         {4, 0, 0, 0.1f, 0, 3, 0, 0, 0.2f, 0, 2, 0, 0, 0.3f, 0}},
+         {4, 0, 0, 0.1f, 0, 3, 0, 0, 0.2f, 0, 2, 0, 0, 0.3f, 0},
+         {4, 0, 0, 0.1f, 0, 2, 0, 0, 0.3f, 0, 1, 0, 0, 0.1f, 0}},
+        {"a convex polygon is a fan that covers it", kSquare + "f 1 2 3 4\n", {2}, 1, {}, {}, 1.0},
+        {"a concave L is clipped, not fanned", kL + "f 1 2 3 4 5 6\n", {4}, 1, {}, {}, 3.0},
+        {"a concave star is clipped, not fanned",
+         kStar + "f 1 2 3 4 5 6 7 8 9 10\n",
+         {8},
+         1,
+         {},
+         {},
+         StarArea()},
+        {"a polygon's corners end at its line's end",
+         kSquare + "f 1 2 3 4 \t\n4 3 2 1\nf 1 2 3 4/\nv 5 5 5\n",
+         {3, 0},
+         2,
+         {},
+         {},
+         1.5},
+        {"a two-part model numbered across the file",
+         kPlain + "f 1 2 3\n" + kSecondPart + "f 4 5 6\nf 6 -1 1\n",
+         {1, 2},
+         3,
+         {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0},
+         {9, 0, 0, 0, 0, 9, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        {"texture coordinates between faces, numbered across the file",
+         kTextured + "v 4 0 0\nf 1/1 2/2 3/3\nvt 0.5 0\nf 1/4 2/4 4/4\n",
+         {1, 1},
+         2,
+         {1, 0, 0, 0.1f, 0, 2, 0, 0, 0.2f, 0, 3, 0, 0, 0.3f, 0},
+         {1, 0, 0, 0.5f, 0, 2, 0, 0, 0.5f, 0, 4, 0, 0, 0.5f, 0}},
+        // The second part's first face resolves per object too (to 7 8 9), but the file is read across.
+        {"faces before the first file-wide face are numbered across the file too",
+         kPlain + "f 9 9 9\n" + kSecondPart + "f 1 2 3\nf 4 5 6\n",
+         {0, 2},
+         3,
+         {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0},
+         {7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 9, 0, 0, 0, 0}},
+        {"mixed and relative indices numbered across the file",
+         kTextured + "f 1/1 2/2 3/1\nv 4 0 0\nvt 0.4 0\nf -1/-1 1/2 -3//5\n",
+         {1, 1},
+         2,
+         {1, 0, 0, 0.1f, 0, 2, 0, 0, 0.2f, 0, 3, 0, 0, 0.1f, 0},
+         {4, 0, 0, 0.4f, 0, 1, 0, 0, 0.2f, 0, 2, 0, 0, 0, 0}},
+        // The hexagon 1 … 6 is read per object (the L), then again from the file's first entries.
+        {"polygons before the first file-wide face are split again",
+         kSquare + "f 1 2 3 4\n" + kL + "f 1 2 3 4 5 6\nf 5 6 7 8 9 10\n",
+         {2, 8},
+         3,
+         {}},
+        {"a per-object file keeps its numbering, relative indices and skipped faces",
+         kTextured + "f 3/1 2/2 1/3\n" + kSecondPart + "vt 0.7 0\nf -1/1 1/-1 2/1/1\nf 1 2 99\n" + kPlain +
+             "f 0 1 2\nf 3 -3 2\n",
+         {1, 1, 1},
+         5,
+         {3, 0, 0, 0.1f, 0, 2, 0, 0, 0.2f, 0, 1, 0, 0, 0.3f, 0},
+         {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0}},
+        {"a bare v before CR LF takes the line after it, as text mode reads it",
+         "v\r\n" + kPlain + "f 1 2 3\r\n",
+         {0},
+         1,
+         {}},
         {"relative indices count back from the latest entry",
          kTextured + "f -1/-3 -2/-2 -3/-1\n",
          {1},
@@ -117,6 +203,12 @@ inline std::vector<Case> Cases() {
          {0},
          3,
          {}},
+        // The corners of a face are read on across the line's end, the next line going with them.
+        {"a normal index past int ends the scan as a position index does",
+         "v 0 0 0\nf 1//4294967297\nf 1 1 1\nf 4294967297\nf 1 1 1\n",
+         {0},
+         2,
+         {}},
         {"an index of 5000 digits skips the face",
          kPlain + "f " + std::string(5000, '1') + " 2 3\nf 1 2 3\n",
          {1},
@@ -133,32 +225,13 @@ inline std::vector<size_t> FacesPerObject(const Model& model) {
     return faces;
 }
 
-// Empty when `model` holds what `c` expects; otherwise what differs.
-template <class M> std::string Mismatch(const Case& c, const M& model) {
-    if (FacesPerObject(model) != c.facesPerObject) {
-        return "faces per object differ";
-    }
-    if (model.GetFaceCount() != c.faces) {
-        return "faceCount " + std::to_string(model.GetFaceCount()) + ", expected " + std::to_string(c.faces);
-    }
-    if (c.firstFace.empty()) {
-        return "";
-    }
-    const Face* first = nullptr;
-    for (const ModelObject& object : model.objects) {
-        if (!object.faces.empty()) {
-            first = &object.faces[0];
-            break;
-        }
-    }
-    if (first == nullptr) {
-        return "no triangle";
-    }
+// Empty when the face's corners hold `expected` (x, y, z, u, v per corner) and normals (0, 0, 0).
+inline std::string FaceDifference(const Face& face, const std::vector<float>& expected) {
     for (int k = 0; k < 3; ++k) {
-        const Vertex& v = first->corners[k];
+        const Vertex& v = face.corners[k];
         const float got[5] = {v.position[0], v.position[1], v.position[2], v.texCoord[0], v.texCoord[1]};
         for (int i = 0; i < 5; ++i) {
-            if (got[i] != c.firstFace[static_cast<size_t>(k * 5 + i)]) {
+            if (got[i] != expected[static_cast<size_t>(k * 5 + i)]) {
                 return "corner " + std::to_string(k + 1) + " value " + std::to_string(i + 1) + " is " +
                        std::to_string(got[i]);
             }
@@ -168,6 +241,48 @@ template <class M> std::string Mismatch(const Case& c, const M& model) {
         }
     }
     return "";
+}
+
+// What the triangles cover, each counted whole: where they overlap or leave the polygon, more than it.
+inline double Area(const std::vector<const Face*>& faces) {
+    double area = 0;
+    for (const Face* face : faces) {
+        const float* a = face->corners[0].position;
+        const float* b = face->corners[1].position;
+        const float* c = face->corners[2].position;
+        const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+        const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        area += std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+    }
+    return area;
+}
+
+// Empty when `model` holds what `c` expects; otherwise what differs.
+template <class M> std::string Mismatch(const Case& c, const M& model) {
+    if (FacesPerObject(model) != c.facesPerObject) {
+        return "faces per object differ";
+    }
+    if (model.GetFaceCount() != c.faces) {
+        return "faceCount " + std::to_string(model.GetFaceCount()) + ", expected " + std::to_string(c.faces);
+    }
+    std::vector<const Face*> faces;
+    for (const ModelObject& object : model.objects) {
+        for (const Face& face : object.faces) {
+            faces.push_back(&face);
+        }
+    }
+    if (c.area >= 0 && std::fabs(Area(faces) - c.area) > 1e-5 * (1 + c.area)) {
+        return "the triangles cover " + std::to_string(Area(faces)) + ", not " + std::to_string(c.area);
+    }
+    if (!c.firstFace.empty() && faces.empty()) {
+        return "no triangle";
+    }
+    std::string difference = c.firstFace.empty() ? "" : FaceDifference(*faces.front(), c.firstFace);
+    if (difference.empty() && !c.lastFace.empty()) {
+        difference = FaceDifference(*faces.back(), c.lastFace);
+    }
+    return difference.empty() ? "" : (c.lastFace.empty() ? "" : "first or last face: ") + difference;
 }
 
 } // namespace loadcases

@@ -29,7 +29,7 @@ bool Write(const std::string& text) {
 }
 
 bool LoadThroughStdio(StdioObjModel& model) {
-    FILE* in = std::fopen(kPath, "r");
+    FILE* in = OpenAsText(kPath);
     if (in == nullptr) {
         std::perror(kPath);
         return false;

@@ -17,10 +17,13 @@ static_assert(sizeof(Face) == 24 * sizeof(float), "a face is compared as raw byt
 template <class A, class B> std::string Difference(const A& a, const B& b) {
     char line[160];
     if (a.GetPointCount() != b.GetPointCount() || a.GetFaceCount() != b.GetFaceCount() ||
-        a.HasTexCoords() != b.HasTexCoords() || a.objects.size() != b.objects.size()) {
-        std::snprintf(line, sizeof line, "points %d/%d, faces %d/%d, texcoords %d/%d, objects %zu/%zu",
+        a.HasTexCoords() != b.HasTexCoords() || a.objects.size() != b.objects.size() ||
+        a.GetSkippedFaceCount() != b.GetSkippedFaceCount()) {
+        std::snprintf(line, sizeof line,
+                      "points %d/%d, faces %d/%d, texcoords %d/%d, objects %zu/%zu, skipped faces %d/%d",
                       a.GetPointCount(), b.GetPointCount(), a.GetFaceCount(), b.GetFaceCount(),
-                      a.HasTexCoords(), b.HasTexCoords(), a.objects.size(), b.objects.size());
+                      a.HasTexCoords(), b.HasTexCoords(), a.objects.size(), b.objects.size(),
+                      a.GetSkippedFaceCount(), b.GetSkippedFaceCount());
         return line;
     }
     for (size_t i = 0; i < a.objects.size(); ++i) {
