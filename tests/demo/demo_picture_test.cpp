@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,7 +23,7 @@ using demo::Picture;
 using std::chrono::milliseconds;
 
 // What the working directory holds as model.obj.
-enum class ModelFile { Default, None, ExporterStyle, Directory, Fifo };
+enum class ModelFile { Default, None, ExporterStyle, DroppingFaces, Directory, Fifo };
 
 struct Case {
     const char* name;
@@ -116,16 +117,22 @@ class DemoRunTest : public testing::TestWithParam<Case> {
         ASSERT_TRUE(modelFound) << "the working directory holds no model.obj";
         ASSERT_GT(defaultModel->GetFaceCount(), 0) << "the default model has triangles";
         const ModelFile model = GetParam().model;
-        if (model == ModelFile::Default || model == ModelFile::ExporterStyle) {
+        // Two face lines more than the default model, which give no triangle: the same picture, two
+        // faces more in the overlay.
+        const int added = model == ModelFile::DroppingFaces ? 2 : 0;
+        if (model == ModelFile::Default || model == ModelFile::ExporterStyle || added > 0) {
             scene = demo::BareModel::From(*defaultModel);
             lines = demo::OverlayLines(defaultModel->GetObjectCount(), defaultModel->GetPointCount(),
-                                       defaultModel->GetFaceCount(), 256);
+                                       defaultModel->GetFaceCount() + added, 256);
         } else {
             lines = demo::OverlayLines(0, 0, 0, 256);
         }
         const std::string modelPath = directory.path() + "/model.obj";
         if (model == ModelFile::ExporterStyle) {
             ASSERT_TRUE(directory.Copy(PELLUCOR_EXPORTER_MODEL, "model.obj"));
+        } else if (model == ModelFile::DroppingFaces) {
+            ASSERT_TRUE(directory.Copy((demo::RunDirectory() + "/model.obj").c_str(), "model.obj"));
+            std::ofstream(modelPath, std::ios::app) << "f 99999 1 2\nf 1 2\n";
         } else if (model == ModelFile::Directory) {
             ASSERT_EQ(mkdir(modelPath.c_str(), 0700), 0);
         } else if (model == ModelFile::Fifo) {
@@ -315,6 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WithoutFontFile", ModelFile::Default, false, {"AFTED___.TTF: No such file or directory"}},
         // The lighthouse with v/vt/vn faces draws as the default one.
         Case{"ExporterStyleModel", ModelFile::ExporterStyle, true, {}},
+        Case{"ModelDroppingFaces",
+             ModelFile::DroppingFaces,
+             true,
+             {"model.obj: 2 of 244 faces skipped: 1 has fewer than three corners, 1 names no position"}},
         Case{"ModelIsADirectory", ModelFile::Directory, true, {"model.obj: Is a directory"}},
         Case{"ModelIsAFifo", ModelFile::Fifo, true, {"model.obj: Not a regular file"}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
