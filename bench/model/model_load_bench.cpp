@@ -1,6 +1,8 @@
 // Load time of ObjModel against tinyobjloader and against a hand-written fast loader with the same
-// records (baseline_loader.cpp) on one generated model file (per-object indices), and how ObjModel's
-// load time grows with the file from 1 MB to 100 MB. The files live in /tmp for the run only.
+// records (baseline_loader.cpp) on one generated model file (per-object indices), how ObjModel's load
+// time grows with the file from 1 MB to 100 MB, and both loaders on a file of polygons numbered across
+// the file (quads and concave L-shaped hexagons, as exporters write them). The files live in /tmp for
+// the run only.
 // Every load gets fresh memory from the kernel, whose page faults cost more per MB for the large files;
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 keeps
 // freed memory in the process and leaves the loaders' own work.
@@ -72,6 +74,79 @@ ModelFile WriteModelFile(int64_t megabytes) {
     fsync(fd);
     std::fclose(file);
     return ModelFile{path, written};
+}
+
+// Objects of a 40 × 25 grid of positions with a texture coordinate each, covered by quads and by L-shaped
+// hexagons over three cells, all numbered across the file, until it holds at least the asked size.
+ModelFile WritePolygonFile(int64_t megabytes) {
+    char path[] = "/tmp/pellucor-polygon-bench-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::exit(1);
+    }
+    FILE* file = fdopen(fd, "w");
+    const int columns = 40;
+    const int rows = 25;
+    const int64_t wanted = megabytes * kMegabyte;
+    int64_t written = 0;
+    for (int object = 0; written < wanted; ++object) {
+        written += std::fprintf(file, "o part_%d\n", object + 1);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                written += std::fprintf(file, "v %.6f %.6f %.6f\nvt %.6f %.6f\n", c * 0.1, r * 0.1,
+                                        object * 0.5, c / 40.0, r / 25.0);
+            }
+        }
+        const int base = object * columns * rows + 1;
+        auto at = [&](int r, int c) { return base + r * columns + c; };
+        for (int r = 0; r + 2 < rows; r += 2) {
+            for (int c = 0; c + 2 < columns; c += 2) {
+                // The L over three of the block's four cells, and a quad on the fourth.
+                const int l[6] = {at(r, c),         at(r, c + 2),     at(r + 1, c + 2),
+                                  at(r + 1, c + 1), at(r + 2, c + 1), at(r + 2, c)};
+                written += std::fprintf(file, "f %d/%d %d/%d %d/%d %d/%d %d/%d %d/%d\n", l[0], l[0], l[1],
+                                        l[1], l[2], l[2], l[3], l[3], l[4], l[4], l[5], l[5]);
+                const int q[4] = {at(r + 1, c + 1), at(r + 1, c + 2), at(r + 2, c + 2), at(r + 2, c + 1)};
+                written += std::fprintf(file, "f %d/%d %d/%d %d/%d %d/%d\n", q[0], q[0], q[1], q[1], q[2],
+                                        q[2], q[3], q[3]);
+            }
+        }
+    }
+    std::fflush(file);
+    fsync(fd);
+    std::fclose(file);
+    return ModelFile{path, written};
+}
+
+ModelFile polygonFile;
+
+void ObjModelLoadPolygons(benchmark::State& state) {
+    for (auto _ : state) {
+        ObjModel model;
+        if (!model.Load(polygonFile.path.c_str()) || model.GetSkippedFaceCount() != 0) {
+            state.SkipWithError("the polygon file does not load whole");
+            break;
+        }
+        benchmark::DoNotOptimize(model.objects.data());
+    }
+    state.SetBytesProcessed(state.iterations() * polygonFile.size);
+}
+
+void TinyObjLoadPolygons(benchmark::State& state) {
+    for (auto _ : state) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn;
+        std::string err;
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, polygonFile.path.c_str())) {
+            state.SkipWithError(err.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(shapes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * polygonFile.size);
 }
 
 const ModelFile& FileOf(int64_t megabytes) {
@@ -179,6 +254,14 @@ BENCHMARK(ObjModelLoadStream)
     ->Arg(kLargeMegabytes)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(TinyObjLoadPolygons)
+    ->Name("tinyobj::LoadObj polygons")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjModelLoadPolygons)
+    ->Name("ObjModel::Load polygons")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjModelLoad)
     ->Name("ObjModel::Load growth")
     ->ArgsProduct({{kGrowthMegabytes, kGrowthMegabytes + std::size(kGrowthMegabytes)}})
@@ -229,6 +312,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
                             tiny / stream);
             }
         }
+        double polygons = time("ObjModel::Load polygons/");
+        double tinyPolygons = time("tinyobj::LoadObj polygons/");
+        if (polygons > 0 && tinyPolygons > 0) {
+            const double mb = static_cast<double>(polygonFile.size) / static_cast<double>(kMegabyte);
+            std::printf("\n%.1f MB of polygons numbered across the file: ObjModel::Load %.0f ms (%.1f MB/s), "
+                        "tinyobj::LoadObj %.0f ms (%.1f MB/s)\n",
+                        mb, polygons * 1e3, mb / polygons, tinyPolygons * 1e3, mb / tinyPolygons);
+            std::printf("throughput ratio ObjModel::Load / tinyobj::LoadObj on polygons: %.2f x\n",
+                        tinyPolygons / polygons);
+        }
         std::printf("\nObjModel::Load time per MB as the file grows:\n");
         for (const auto& [size, file] : files) {
             double t = time("ObjModel::Load growth/" + std::to_string(size));
@@ -250,6 +343,7 @@ int main(int argc, char** argv) {
     for (int64_t megabytes : kGrowthMegabytes) {
         FileOf(megabytes);
     }
+    polygonFile = WritePolygonFile(kLargeMegabytes);
     if (!SameRecords(FileOf(kLargeMegabytes))) {
         std::fprintf(stderr, "BaselineLoad and ObjModel::Load give different records\n");
         return 1;
@@ -261,6 +355,7 @@ int main(int argc, char** argv) {
     for (const auto& [size, file] : files) {
         std::remove(file.path.c_str());
     }
+    std::remove(polygonFile.path.c_str());
     benchmark::Shutdown();
     return 0;
 }
