@@ -10,6 +10,7 @@
 #include "platform/regular_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -516,7 +517,7 @@ bool ObjReading::AddObjectTriangle() {
         }
         std::memcpy(corner.position, positions[static_cast<std::size_t>(position)].xyz,
                     sizeof corner.position);
-        int32_t stash[3] = {static_cast<int32_t>(ref.position), 0, 0};
+        corner.normal.x = std::bit_cast<float>(static_cast<int32_t>(ref.position));
         if (ref.hasTexCoord) {
             const int64_t texCoord = ref.texCoord > 0
                                          ? static_cast<int64_t>(objectTexCoords) + ref.texCoord - 1
@@ -527,9 +528,8 @@ bool ObjReading::AddObjectTriangle() {
             }
             std::memcpy(corner.texCoord, texCoords[static_cast<std::size_t>(texCoord)].uv,
                         sizeof corner.texCoord);
-            stash[1] = static_cast<int32_t>(ref.texCoord);
+            corner.normal.y = std::bit_cast<float>(static_cast<int32_t>(ref.texCoord));
         }
-        std::memcpy(&corner.normal, stash, sizeof stash);
     }
     return true;
 }
