@@ -7,11 +7,13 @@
 // the bare program drawing the model from a display list, the driver's floor. Every figure of a program
 // is also given over the bare program's in the same round (and the demo's over the bare program's with
 // the same allocator setting): the median of those ratios, with the range.
-// --demo names another build of the demo to put in its place, --allocator-env NAME=VALUE the setting of
-// the allocator reference when that build's differs; any two programs can be compared in the
-// same way instead (`process_bench [--pairs N] [--frames N] [--big-frames N] [--model default|big]
-// [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
-// today's demo against an older one); --env applies to the demo or to program a only. A figure, not a test.
+// The heavy model's frames are few and slow: they are counted after 5 to warm up, by when the heap has
+// grown to its working size. --demo names another build of the demo to put in its place,
+// --allocator-env NAME=VALUE the setting of the allocator reference when that build's differs; any two
+// programs can be compared in the same way instead (`process_bench [--pairs N] [--frames N]
+// [--big-frames N] [--big-warmup N] [--model default|big] [--demo PATH] [--allocator-env NAME=VALUE]
+// [--env NAME=VALUE] [program-a program-b]`, e.g. a build of today's demo against an older one); --env
+// applies to the demo or to program a only. A figure, not a test.
 #include "platform/heap_tuning.h"
 #include "tests/support/x_server.h"
 
@@ -201,7 +203,7 @@ std::vector<Program> DefaultPrograms() {
 }
 
 struct Options {
-    int rounds = 7, frames = 300, bigFrames = 5;
+    int rounds = 7, frames = 300, bigFrames = 5, bigWarmup = 5;
     std::string only, demo = PELLUCOR_PROGRAM, allocator;
     std::vector<std::string> environment, paths;
 };
@@ -217,6 +219,8 @@ Options Parse(int argc, char** argv) {
             o.frames = std::max(10, std::atoi(argv[++i]));
         } else if (arg == "--big-frames" && value) {
             o.bigFrames = std::max(2, std::atoi(argv[++i]));
+        } else if (arg == "--big-warmup" && value) {
+            o.bigWarmup = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--model" && value) {
             o.only = argv[++i];
         } else if (arg == "--allocator-env" && value) {
@@ -277,7 +281,7 @@ int main(int argc, char** argv) {
     if (programs.empty()) {
         std::fprintf(
             stderr,
-            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] "
+            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
             "[--model default|big] [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
@@ -285,7 +289,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, o.frames},
-                            {"big", BIG_MODEL_DIR, 2, o.bigFrames}};
+                            {"big", BIG_MODEL_DIR, o.bigWarmup, o.bigFrames}};
     for (const Model& model : models) {
         if ((o.only.empty() || o.only == model.name) && !Measure(programs, model, o.rounds)) {
             return 1;
