@@ -504,7 +504,7 @@ bool ObjReading::AddObjectTriangle() {
     if (positions.size() > INT_MAX || texCoords.size() > INT_MAX) {
         return false;
     }
-    Face& face = currentFaces.emplace_back();
+    Face face;
     for (int k = 0; k < 3; ++k) {
         const CornerRef& ref = refs[static_cast<std::size_t>(k)];
         Vertex& corner = face.corners[k];
@@ -512,7 +512,6 @@ bool ObjReading::AddObjectTriangle() {
                                                   : static_cast<int64_t>(positions.size()) + ref.position;
         if (ref.position == 0 || ref.position > positionCount || -ref.position > positionCount ||
             !FitsInt(ref.normal)) {
-            currentFaces.pop_back();
             return false;
         }
         std::memcpy(corner.position, positions[static_cast<std::size_t>(position)].xyz,
@@ -523,7 +522,6 @@ bool ObjReading::AddObjectTriangle() {
                                          ? static_cast<int64_t>(objectTexCoords) + ref.texCoord - 1
                                          : static_cast<int64_t>(texCoords.size()) + ref.texCoord;
             if (ref.texCoord == 0 || ref.texCoord > texCoordCount || -ref.texCoord > texCoordCount) {
-                currentFaces.pop_back();
                 return false;
             }
             std::memcpy(corner.texCoord, texCoords[static_cast<std::size_t>(texCoord)].uv,
@@ -531,6 +529,7 @@ bool ObjReading::AddObjectTriangle() {
             corner.normal.y = std::bit_cast<float>(static_cast<int32_t>(ref.texCoord));
         }
     }
+    currentFaces.push_back(face);
     return true;
 }
 
