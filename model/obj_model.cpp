@@ -442,13 +442,19 @@ template <class Input> void ObjReading::ParseVertexLine(Input& in) {
 // The first three corners are read as "%d" reads, white space and newlines alike; further corners only
 // on the face's own line. Reading stops at the first corner that does not read.
 template <class Input> std::size_t ObjReading::ReadCorners(Input& in) {
-    std::size_t count = 0;
-    for (;; ++count) {
+    if (refs.size() < 4) {
+        refs.resize(4);
+    }
+    for (std::size_t count = 0; count < 3; ++count) {
+        if (!ReadCorner(in, refs[count], false)) {
+            return count;
+        }
+    }
+    for (std::size_t count = 3;; ++count) {
         if (count == refs.size()) {
             refs.emplace_back();
         }
-        if (!(count < 3 ? ReadCorner(in, refs[count], false)
-                        : in.MoreOnLine() && ReadCorner(in, refs[count], true))) {
+        if (!in.MoreOnLine() || !ReadCorner(in, refs[count], true)) {
             return count;
         }
     }
@@ -671,11 +677,13 @@ void ObjReading::ResolveAgain(std::vector<Face>& faces, const ObjectLists& lists
     }
 }
 
+// A stash's third value is always 0, as the normal's z is.
 void ObjReading::ClearStashes() {
     for (std::size_t i = firstObject; i < model.objects.size(); ++i) {
         for (Face& face : model.objects[i].faces) {
             for (Vertex& corner : face.corners) {
-                corner.normal = Vec3();
+                corner.normal.x = 0.0f;
+                corner.normal.y = 0.0f;
             }
         }
     }
