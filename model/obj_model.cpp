@@ -93,6 +93,15 @@ class TextInput {
         }
     }
 
+    // DiscardLine, with the common case of the newline next taken without a call.
+    void EndLine() {
+        if (pos < end && *pos == '\n') {
+            ++pos;
+        } else {
+            DiscardLine();
+        }
+    }
+
     int ScanPosition(float* p) { return ScanFloats(p, 3); }
     int ScanTexCoord(float* t) { return ScanFloats(t, 2); }
 
@@ -272,9 +281,6 @@ bool FitsInt(int64_t index) {
 
 // "a", "a/b", "a//c" or "a/b/c". The normal index c is read and checked only for its range.
 template <class Input> bool ReadCorner(Input& in, CornerRef& corner, bool lineOnly) {
-    if (in.QuickCorner(corner)) {
-        return true;
-    }
     corner.hasTexCoord = false;
     corner.normal = 0;
     if (!in.ScanIndex(corner.position, lineOnly)) {
@@ -330,6 +336,36 @@ struct CornerEntries {
     uint32_t texCoord;
 };
 
+// A list in fixed-size blocks that never move: growing copies nothing, and it holds at most one block
+// more than its entries need.
+template <class T> class BlockList {
+  public:
+    std::size_t size() const { return count; }
+    const T& operator[](std::size_t i) const { return blocks[i >> kShift][i & kMask]; }
+
+    void push_back(const T& value) {
+        if ((count & kMask) == 0) {
+            AddBlock();
+        }
+        blocks.back()[count & kMask] = value;
+        ++count;
+    }
+
+  private:
+    static constexpr unsigned kShift = 12;
+    static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+
+    void AddBlock() {
+        // Owned before the block list grows, so a failure there frees it.
+        std::unique_ptr<T[]> block(new T[kBlock]);
+        blocks.push_back(std::move(block));
+    }
+
+    std::vector<std::unique_ptr<T[]>> blocks;
+    std::size_t count = 0;
+};
+
 } // namespace
 
 // One load's reading. Positions and texture coordinates are kept for the whole file, so that a face
@@ -358,6 +394,15 @@ class ObjReading {
         std::size_t texCoords;
     };
 
+    // A triangle's corner with the indices it was written with in its normal.
+    static Vertex StashedCorner(const Position& position, const TexCoord& texCoord, const CornerRef& ref) {
+        const auto writtenPosition = static_cast<int32_t>(ref.position);
+        const auto writtenTexCoord = static_cast<int32_t>(ref.hasTexCoord ? ref.texCoord : 0);
+        return {{position.xyz[0], position.xyz[1], position.xyz[2]},
+                {texCoord.uv[0], texCoord.uv[1]},
+                Vec3(std::bit_cast<float>(writtenPosition), std::bit_cast<float>(writtenTexCoord), 0.0f)};
+    }
+
     template <class Input> void ParseVertexLine(Input& in);
     template <class Input> void ParseFaceLine(Input& in);
     template <class Input> std::size_t ReadCorners(Input& in);
@@ -375,8 +420,8 @@ class ObjReading {
 
     ObjModel& model;
     const std::size_t firstObject;
-    std::vector<Position> positions;
-    std::vector<TexCoord> texCoords;
+    BlockList<Position> positions;
+    BlockList<TexCoord> texCoords;
     // Where the current object's entries begin.
     std::size_t objectPositions = 0;
     std::size_t objectTexCoords = 0;
@@ -425,13 +470,13 @@ template <class Input> void ObjReading::ParseVertexLine(Input& in) {
     if (c == ' ') {
         Position position = {};
         in.ScanPosition(position.xyz);
-        in.DiscardLine();
+        in.EndLine();
         positions.push_back(position);
         CountLine(model.pointCount);
     } else if (c == 't') {
         TexCoord texCoord = {};
         in.ScanTexCoord(texCoord.uv);
-        in.DiscardLine();
+        in.EndLine();
         texCoords.push_back(texCoord);
         model.hasTexCoords = true;
     } else {
@@ -446,7 +491,7 @@ template <class Input> std::size_t ObjReading::ReadCorners(Input& in) {
         refs.resize(4);
     }
     for (std::size_t count = 0; count < 3; ++count) {
-        if (!ReadCorner(in, refs[count], false)) {
+        if (!in.QuickCorner(refs[count]) && !ReadCorner(in, refs[count], false)) {
             return count;
         }
     }
@@ -454,7 +499,7 @@ template <class Input> std::size_t ObjReading::ReadCorners(Input& in) {
         if (count == refs.size()) {
             refs.emplace_back();
         }
-        if (!in.MoreOnLine() || !ReadCorner(in, refs[count], true)) {
+        if (!in.MoreOnLine() || (!in.QuickCorner(refs[count]) && !ReadCorner(in, refs[count], true))) {
             return count;
         }
     }
@@ -465,7 +510,7 @@ template <class Input> std::size_t ObjReading::ReadCorners(Input& in) {
 // a texture index takes (0, 0). A face the per-object numbering keeps, the file-wide one keeps too.
 template <class Input> void ObjReading::ParseFaceLine(Input& in) {
     const std::size_t count = ReadCorners(in);
-    in.DiscardLine();
+    in.EndLine();
     CountLine(model.faceCount);
     if (count < 3) {
         CountLine(skipped[kPerObject][kShort]);
@@ -510,19 +555,19 @@ bool ObjReading::AddObjectTriangle() {
     if (positions.size() > INT_MAX || texCoords.size() > INT_MAX) {
         return false;
     }
-    Face face;
+    static constexpr TexCoord kNoTexCoord = {};
+    const Position* cornerPositions[3];
+    const TexCoord* cornerTexCoords[3];
     for (int k = 0; k < 3; ++k) {
         const CornerRef& ref = refs[static_cast<std::size_t>(k)];
-        Vertex& corner = face.corners[k];
         const int64_t position = ref.position > 0 ? static_cast<int64_t>(objectPositions) + ref.position - 1
                                                   : static_cast<int64_t>(positions.size()) + ref.position;
         if (ref.position == 0 || ref.position > positionCount || -ref.position > positionCount ||
             !FitsInt(ref.normal)) {
             return false;
         }
-        std::memcpy(corner.position, positions[static_cast<std::size_t>(position)].xyz,
-                    sizeof corner.position);
-        corner.normal.x = std::bit_cast<float>(static_cast<int32_t>(ref.position));
+        cornerPositions[k] = &positions[static_cast<std::size_t>(position)];
+        cornerTexCoords[k] = &kNoTexCoord;
         if (ref.hasTexCoord) {
             const int64_t texCoord = ref.texCoord > 0
                                          ? static_cast<int64_t>(objectTexCoords) + ref.texCoord - 1
@@ -530,12 +575,13 @@ bool ObjReading::AddObjectTriangle() {
             if (ref.texCoord == 0 || ref.texCoord > texCoordCount || -ref.texCoord > texCoordCount) {
                 return false;
             }
-            std::memcpy(corner.texCoord, texCoords[static_cast<std::size_t>(texCoord)].uv,
-                        sizeof corner.texCoord);
-            corner.normal.y = std::bit_cast<float>(static_cast<int32_t>(ref.texCoord));
+            cornerTexCoords[k] = &texCoords[static_cast<std::size_t>(texCoord)];
         }
     }
-    currentFaces.push_back(face);
+    // Built from its values, stash included, so that the face is not cleared first.
+    currentFaces.push_back({{StashedCorner(*cornerPositions[0], *cornerTexCoords[0], refs[0]),
+                             StashedCorner(*cornerPositions[1], *cornerTexCoords[1], refs[1]),
+                             StashedCorner(*cornerPositions[2], *cornerTexCoords[2], refs[2])}});
     return true;
 }
 

@@ -496,6 +496,48 @@ TEST(ObjModelLoad, InputEndingAnywhereAtTheEndOfAFullChunk) {
     }
 }
 
+// Lists far longer than the loader's storage blocks (a few thousand entries): faces that name entries
+// on both sides of the blocks' seams, triangles and polygons, by first, last and relative index, load
+// as the stdio reading loads them, per object and, when a last face needs it, file-wide.
+TEST(ObjModelLoad, LongListsPerObjectAndAcrossTheFile) {
+    std::string perObject;
+    for (int object = 0; object < 3; ++object) {
+        const int count = 3000 + 1500 * object;
+        for (int i = 0; i < count; ++i) {
+            perObject += "v " + std::to_string(object * 10000 + i) + " " + std::to_string(i % 7) + ".5 -" +
+                         std::to_string(i) + "\n";
+            perObject += "vt 0." + std::to_string(i) + " " + std::to_string(object) + "\n";
+        }
+        for (int i = 1; i + 5 <= count; i += 97) {
+            const std::string a = std::to_string(i);
+            const std::string b = std::to_string(count - i);
+            const std::string c = std::to_string(i + 1);
+            perObject += "f " + a + "/" + a + " " + b + "/" + c + " -" + c + "/-" + a + "\n";
+            perObject += "f " + a + " " + c + " " + b + " -" + a + "\n";
+            perObject +=
+                "f " + a + "/1 " + c + "/2 " + std::to_string(i + 4) + "/3 -1/-1 " + b + "/4 -" + b + "/5\n";
+        }
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        // Where the second object's first face begins: that object's first entry, or the file's.
+        float firstX;
+    } cases[] = {
+        {"per object", perObject, 10000.0f},
+        // 9000 is past the last object's 6000 positions but within the file's 13500.
+        {"across the file", perObject + "f 9000/1 1/2 -1/-1\n", 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjModel model = Loaded(c.text);
+        EXPECT_EQ(model.GetSkippedFaceCount(), 0);
+        EXPECT_EQ(model.GetPointCount(), 3000 + 4500 + 6000);
+        ASSERT_EQ(model.objects.size(), 3u);
+        EXPECT_EQ(model.objects[1].faces.at(0).corners[0].position[0], c.firstX);
+    }
+}
+
 // The fuzz target's seed files, loaded both ways, twice into one model.
 TEST(ObjModelLoad, LoadAgreesWithStdioOnTheSeedCorpus) {
     int files = 0;
