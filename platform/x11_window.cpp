@@ -318,8 +318,9 @@ void HandleClientMessage(HWND__* w, const XClientMessageEvent& event) {
     }
 }
 
-// Another client destroyed the window: it gets WM_DESTROY as if DestroyWindow had been called.
-void DestroyedElsewhere(HWND__* w) {
+// The window's end as Win32 reports it, whether DestroyWindow or another client destroyed it: WM_DESTROY,
+// after which no call takes the window.
+void EndWindow(HWND__* w) {
     if (w->menu) {
         menu::Close(w->menu);
     }
@@ -392,7 +393,7 @@ void HandleEvent(XEvent& event) {
         break;
     case DestroyNotify:
         if (event.xdestroywindow.window == w->frame) {
-            DestroyedElsewhere(w);
+            EndWindow(w);
         }
         break;
     case PropertyNotify:
@@ -765,14 +766,7 @@ BOOL DestroyWindow(HWND window) {
     if (!w) {
         return FALSE;
     }
-    if (w->menu) {
-        menu::Close(w->menu);
-    }
-    Send(w, WM_DESTROY, 0, 0);
-    w->alive = false;
-    if (w->menu) {
-        menu::Detach(w->menu);
-    }
+    EndWindow(w);
     Display* dpy = state().dpy;
     XDestroyWindow(dpy, w->frame);
     XFlush(dpy);
