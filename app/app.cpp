@@ -16,8 +16,10 @@
 namespace {
 
 const char* const kFontFile = "AFTED___.TTF";
-// A model that loads within this time is in place when OnInit returns, as if loaded right there.
+// A model that loads within this time is in place when OnInit returns, as if loaded right there; so is
+// a small one however long a busy machine takes to read it, so that the first frame draws it.
 constexpr std::chrono::milliseconds kStartupLoadWait(100);
+constexpr unsigned long long kSmallModelBytes = 4ull << 20;
 // A load shows its progress in the title once it has run this long.
 constexpr std::chrono::milliseconds kProgressDelay(200);
 
@@ -56,7 +58,11 @@ void App::OnInit() {
     camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
 
     OpenModel(modelFile);
-    loader.WaitDone(kStartupLoadWait);
+    const auto start = std::chrono::steady_clock::now();
+    while (loader.Busy() && !loader.WaitDone(std::chrono::milliseconds(5)) &&
+           (std::chrono::steady_clock::now() - start < kStartupLoadWait ||
+            loader.FileSize() <= kSmallModelBytes)) {
+    }
     PollModel();
 }
 

@@ -52,6 +52,10 @@ bool ModelLoader::WaitDone(std::chrono::milliseconds timeout) {
     return job->ended.wait_for(hold, timeout, [this] { return job->done; });
 }
 
+unsigned long long ModelLoader::FileSize() const {
+    return job ? job->watch.fileSize.load(std::memory_order_relaxed) : 0;
+}
+
 int ModelLoader::Percent() const {
     if (!job) {
         return 0;

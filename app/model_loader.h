@@ -27,6 +27,8 @@ class ModelLoader {
     bool Busy() const { return job != nullptr; }
     // Waits up to `timeout` for the load to end; true when it has.
     bool WaitDone(std::chrono::milliseconds timeout);
+    // The size of the file under load; 0 until the load has opened it.
+    unsigned long long FileSize() const;
     // The share of the file read so far, 0 to 100, and how long the load has run.
     int Percent() const;
     std::chrono::steady_clock::duration Elapsed() const;
