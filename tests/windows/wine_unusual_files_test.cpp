@@ -1,7 +1,7 @@
 // The cross-built .exe under Wine with a FIFO, a folder, a device or a loop of links in place of its model
 // or font file: it draws its frames without that file, says why in the native build's words, and
 // "E&xit" ends it with code 0.
-#include "tests/support/special_files.h"
+#include "tests/support/unusual_files.h"
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 #include "tests/windows/wine_prefix.h"

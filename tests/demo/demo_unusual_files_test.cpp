@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/demo/demo_view.h"
-#include "tests/support/special_files.h"
+#include "tests/support/unusual_files.h"
 #include "tests/support/x_server.h"
 
 #include <X11/keysym.h>

@@ -1,5 +1,5 @@
 // Special files made where the tests' program looks for its data files, and what to expect of them.
-#include "tests/support/special_files.h"
+#include "tests/support/unusual_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
