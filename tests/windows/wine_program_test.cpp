@@ -204,6 +204,8 @@ bool GrabOverlay(testx::Program& program, scene::Image& image) {
 
 const std::regex fpsTitle(R"(Pellucor \| FPS: [0-9]+\.[0-9]{2})");
 
+void NativeScene(scene::Image& native);
+
 class UnderWine : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -211,6 +213,10 @@ class UnderWine : public ::testing::Test {
             return;
         }
         ready = testx::StartWindowManager() && testwine::CreatePrefix(120);
+        if (ready) {
+            scene::Image native;
+            NativeScene(native);
+        }
     }
     static void TearDownTestSuite() { testwine::DestroyPrefix(); }
 
@@ -449,6 +455,14 @@ TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
 
 // The native build's scene with the default model.
 void NativeScene(scene::Image& native) {
+    // Grabbed once, before any test presses keys, and kept: the default picture is the same all run, and
+    // a native program started right after the overlay test's arrow keys has been seen to start one step
+    // panned.
+    static scene::Image kept;
+    if (kept.width > 0) {
+        native = kept;
+        return;
+    }
     testx::Program program;
     const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
     ASSERT_FALSE(run.empty());
@@ -458,6 +472,7 @@ void NativeScene(scene::Image& native) {
     ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
     program.Close();
     ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    kept = native;
 }
 
 // The .exe's run folder with its model.obj renamed to `name`, and a launcher there that starts the
@@ -503,6 +518,7 @@ TEST_F(UnderWine, ModelNamedOnTheCommandLineWithAnyCharactersOpens) {
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
     if (HasFailure()) {
         scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-named.ppm");
+        scene::SavePpm(native, testing::TempDir() + "pellucor-native-named.ppm");
     }
 }
 
