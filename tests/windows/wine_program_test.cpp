@@ -386,70 +386,6 @@ TEST_F(UnderWine, AlignedTextEndsWhereTheFontsListsLeaveThePen) {
     EXPECT_EQ(codes, 254) << "codes 1 to 254 measured";
 }
 
-TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
-    scene::Image native, windows, nativeOverlay, windowsOverlay;
-    {
-        testx::Program program;
-        const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
-        ASSERT_FALSE(run.empty());
-        ASSERT_NO_FATAL_FAILURE(
-            Start(program, run + "/" + fs::path(PELLUCOR_NATIVE_EXE).filename().string(), run));
-        ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
-        ASSERT_TRUE(GrabOverlay(program, nativeOverlay)) << "native build: the scene did not pan away";
-        program.Close();
-        ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
-    }
-    {
-        testx::Program program;
-        ASSERT_NO_FATAL_FAILURE(StartExe(program));
-        const bool drawn = GrabScene(program, windows);
-        const bool panned = drawn && GrabOverlay(program, windowsOverlay);
-        program.Close();
-        EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
-        ASSERT_TRUE(drawn) << "Windows build: no map drawn";
-        ASSERT_TRUE(panned) << "Windows build: the scene did not pan away";
-    }
-
-    const scene::RegionMatch regions = scene::CompareRegions(native, windows);
-    EXPECT_GT(regions.agreement, 0.995) << "region colours in the same places";
-    // Lines whose text stands out well enough in the native picture must stand at the same rows in the
-    // Windows one; the glyphs come from different font engines, so their shapes may differ a little.
-    const std::vector<int> lines = scene::TextBaselines(native);
-    EXPECT_GE(lines.size(), 4u) << "overlay lines in the native picture";
-    for (int line : lines) {
-        const scene::LineMatch match = scene::MatchLine(native, windows, line);
-        EXPECT_LE(std::abs(match.shift), 1) << "overlay line with its bottom at row " << line;
-        EXPECT_GT(match.overlap, 0.6) << "overlay line with its bottom at row " << line;
-    }
-    EXPECT_NEAR(scene::TextLeftEdge(windows), scene::TextLeftEdge(native), 2) << "overlay's left edge";
-
-    // The same GL calls through the same rasteriser: outside the overlay the scene is the native one,
-    // but for a few edge pixels.
-    const int differing = scene::SceneDifferences(native, windows, 0);
-    EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's";
-    // Every line as wide as the native build prints it, spaces included. The rate's digits vary.
-    const std::vector<int> nativeWidths = scene::LineWidths(nativeOverlay),
-                           windowsWidths = scene::LineWidths(windowsOverlay);
-    const char* const lineNames[] = {"title",  "FPS",   "Model Info",    "Objects",
-                                     "Points", "Faces", "Rendered Copys"};
-    for (size_t line = 0; line < nativeWidths.size(); ++line) {
-        if (line != 1) {
-            EXPECT_NEAR(windowsWidths[line], nativeWidths[line], 1)
-                << "width of the line " << lineNames[line];
-        }
-    }
-    std::printf("scene pixels differing: %d; \"Model Info\" %d px wide natively, %d px under Wine\n",
-                differing, nativeWidths[2], windowsWidths[2]);
-    if (HasFailure()) {
-        const std::string dir = testing::TempDir();
-        scene::SavePpm(native, dir + "pellucor-native.ppm");
-        scene::SavePpm(windows, dir + "pellucor-windows.ppm");
-        scene::SavePpm(nativeOverlay, dir + "pellucor-native-overlay.ppm");
-        scene::SavePpm(windowsOverlay, dir + "pellucor-windows-overlay.ppm");
-        ADD_FAILURE() << "pictures saved as " << dir << "pellucor-{native,windows}{,-overlay}.ppm";
-    }
-}
-
 // ---- Models of the user's own under Wine: the lighthouse, but not as the run folder's model.obj, must
 // bring the native build's default picture.
 
@@ -544,6 +480,72 @@ TEST_F(UnderWine, DroppedModelReplacesTheEmptyOne) {
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
     if (HasFailure()) {
         scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-dropped.ppm");
+    }
+}
+
+// Last of the suite: a program started right after its arrow keys has been seen to start one step
+// panned.
+TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
+    scene::Image native, windows, nativeOverlay, windowsOverlay;
+    {
+        testx::Program program;
+        const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
+        ASSERT_FALSE(run.empty());
+        ASSERT_NO_FATAL_FAILURE(
+            Start(program, run + "/" + fs::path(PELLUCOR_NATIVE_EXE).filename().string(), run));
+        ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
+        ASSERT_TRUE(GrabOverlay(program, nativeOverlay)) << "native build: the scene did not pan away";
+        program.Close();
+        ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    }
+    {
+        testx::Program program;
+        ASSERT_NO_FATAL_FAILURE(StartExe(program));
+        const bool drawn = GrabScene(program, windows);
+        const bool panned = drawn && GrabOverlay(program, windowsOverlay);
+        program.Close();
+        EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+        ASSERT_TRUE(drawn) << "Windows build: no map drawn";
+        ASSERT_TRUE(panned) << "Windows build: the scene did not pan away";
+    }
+
+    const scene::RegionMatch regions = scene::CompareRegions(native, windows);
+    EXPECT_GT(regions.agreement, 0.995) << "region colours in the same places";
+    // Lines whose text stands out well enough in the native picture must stand at the same rows in the
+    // Windows one; the glyphs come from different font engines, so their shapes may differ a little.
+    const std::vector<int> lines = scene::TextBaselines(native);
+    EXPECT_GE(lines.size(), 4u) << "overlay lines in the native picture";
+    for (int line : lines) {
+        const scene::LineMatch match = scene::MatchLine(native, windows, line);
+        EXPECT_LE(std::abs(match.shift), 1) << "overlay line with its bottom at row " << line;
+        EXPECT_GT(match.overlap, 0.6) << "overlay line with its bottom at row " << line;
+    }
+    EXPECT_NEAR(scene::TextLeftEdge(windows), scene::TextLeftEdge(native), 2) << "overlay's left edge";
+
+    // The same GL calls through the same rasteriser: outside the overlay the scene is the native one,
+    // but for a few edge pixels.
+    const int differing = scene::SceneDifferences(native, windows, 0);
+    EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's";
+    // Every line as wide as the native build prints it, spaces included. The rate's digits vary.
+    const std::vector<int> nativeWidths = scene::LineWidths(nativeOverlay),
+                           windowsWidths = scene::LineWidths(windowsOverlay);
+    const char* const lineNames[] = {"title",  "FPS",   "Model Info",    "Objects",
+                                     "Points", "Faces", "Rendered Copys"};
+    for (size_t line = 0; line < nativeWidths.size(); ++line) {
+        if (line != 1) {
+            EXPECT_NEAR(windowsWidths[line], nativeWidths[line], 1)
+                << "width of the line " << lineNames[line];
+        }
+    }
+    std::printf("scene pixels differing: %d; \"Model Info\" %d px wide natively, %d px under Wine\n",
+                differing, nativeWidths[2], windowsWidths[2]);
+    if (HasFailure()) {
+        const std::string dir = testing::TempDir();
+        scene::SavePpm(native, dir + "pellucor-native.ppm");
+        scene::SavePpm(windows, dir + "pellucor-windows.ppm");
+        scene::SavePpm(nativeOverlay, dir + "pellucor-native-overlay.ppm");
+        scene::SavePpm(windowsOverlay, dir + "pellucor-windows-overlay.ppm");
+        ADD_FAILURE() << "pictures saved as " << dir << "pellucor-{native,windows}{,-overlay}.ppm";
     }
 }
 
