@@ -78,10 +78,8 @@ void RegularFile::CheckSizeAtEnd() {
     struct stat status;
     if (fstat(fd, &status) != 0) {
         FailAfterRead(std::strerror(errno));
-    } else if (static_cast<unsigned long long>(status.st_size) < size) {
-        FailAfterRead("The file shrank while it was read");
-    } else if (static_cast<unsigned long long>(status.st_size) > size) {
-        FailAfterRead("The file grew while it was read");
+    } else {
+        CompareSize(static_cast<unsigned long long>(status.st_size));
     }
 }
 

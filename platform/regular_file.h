@@ -31,6 +31,14 @@ class RegularFile {
     void FailAfterRead(const char* reason);
     // At the end: whether the file kept its size.
     void CheckSizeAtEnd();
+    // The same check on the size the system reports now, alike on every system.
+    void CompareSize(unsigned long long now) {
+        if (now < size) {
+            FailAfterRead("The file shrank while it was read");
+        } else if (now > size) {
+            FailAfterRead("The file grew while it was read");
+        }
+    }
 
     int fd = -1;
     bool ended = false;
