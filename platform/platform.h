@@ -13,7 +13,7 @@
 
 #include <shellapi.h>
 #else
-#include "platform/win32_api.h"
+#include "platform/linux/win32_api.h"
 #endif
 
 #include <GL/gl.h>

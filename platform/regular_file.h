@@ -1,7 +1,7 @@
 // Opens and reads a data file such as the model: only a regular file, read in chunks so that memory stays
-// bounded whatever the file's size or kind. One source per system (posix_file.cpp, win32_file.cpp), picked
-// by CMake; both read the bytes the Windows C runtime's text mode delivers (each CR LF as LF) and give the
-// same texts for the same causes.
+// bounded whatever the file's size or kind. One source per system (linux/posix_file.cpp,
+// windows/win32_file.cpp), picked by CMake; both read the bytes the Windows C runtime's text mode delivers
+// (each CR LF as LF) and give the same texts for the same causes.
 #pragma once
 
 #include <cstddef>

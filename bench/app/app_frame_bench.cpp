@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 // Xlib's macros would clash with the benchmark library's names: X headers come last.
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <GL/glx.h>
 

@@ -14,7 +14,7 @@
 #include "text/text_renderer.h"
 #include "world/world.h"
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <algorithm>
 #include <cstdio>

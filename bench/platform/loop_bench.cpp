@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 namespace {
 

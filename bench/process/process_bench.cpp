@@ -14,7 +14,7 @@
 // [--big-frames N] [--big-warmup N] [--model default|big] [--demo PATH] [--allocator-env NAME=VALUE]
 // [--env NAME=VALUE] [program-a program-b]`, e.g. a build of today's demo against an older one); --env
 // applies to the demo or to program a only. A figure, not a test.
-#include "platform/heap_tuning.h"
+#include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
 
 #include <algorithm>

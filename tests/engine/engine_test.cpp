@@ -5,7 +5,7 @@
 #include "tests/support/layer_window.h"
 
 // Xlib's macros (None, Bool, Status) would clash with GoogleTest's names: X headers come last.
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <string>
 #include <vector>

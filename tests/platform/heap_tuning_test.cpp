@@ -1,7 +1,7 @@
 // The allocator's set-up for the frame loop, seen through glibc's own counters: the multi-megabyte
 // blocks the GL driver frees and takes again every frame must stay in the heap, neither mapped of their
 // own nor handed back, and only the first swap trims. A process of its own, since the set-up is global.
-#include "platform/heap_tuning.h"
+#include "platform/linux/heap_tuning.h"
 
 #include <gtest/gtest.h>
 

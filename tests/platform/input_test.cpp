@@ -7,7 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 namespace layer {
 

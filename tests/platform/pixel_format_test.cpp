@@ -7,7 +7,7 @@
 #include "tests/support/layer_window.h"
 #include "tests/support/x_server.h"
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <GL/glx.h>
 

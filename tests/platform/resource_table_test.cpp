@@ -3,7 +3,7 @@
 // refuses, each with a line saying why.
 #include <gtest/gtest.h>
 
-#include "platform/resources.h"
+#include "platform/linux/resources.h"
 #include "tests/platform/resource_table/ids.h"
 
 #include <sys/wait.h>

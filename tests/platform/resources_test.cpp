@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/resources.h"
+#include "platform/linux/resources.h"
 #include "tests/support/x_driver.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // glXGetFBConfigs gives them, as the layer's do.
 #include "tests/platform/win32_test_calls.h"
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>

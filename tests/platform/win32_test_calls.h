@@ -2,7 +2,7 @@
 // The program needs none of them, so the layer itself leaves them out.
 #pragma once
 
-#include "platform/win32_api.h"
+#include "platform/linux/win32_api.h"
 
 BOOL IsWindow(HWND window);
 // The title as the X server holds it in WM_NAME, which is Latin-1: bytes 0x80 to 0x9F read as '?'.

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // gtest comes before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 #include "tests/support/gl_window.h"
 
 #include <GL/gl.h>

@@ -7,7 +7,7 @@
 #include "text/text_renderer.h"
 
 // Xlib's macros would clash with GoogleTest's names: X headers come last.
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <fontconfig/fontconfig.h>
 

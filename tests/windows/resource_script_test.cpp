@@ -1,7 +1,7 @@
 // The Windows resource script and the Linux layer's resource table must say the same: same string texts,
 // same menu tree and command ids, same icon groups drawn from the same .ico files. The script is parsed
 // here (the subset it uses; anything else fails the test so that it gets looked at).
-#include "platform/resources.h"
+#include "platform/linux/resources.h"
 #include "tests/support/ico_file.h"
 
 #include <gtest/gtest.h>

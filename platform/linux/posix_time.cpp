@@ -1,5 +1,5 @@
 // The performance counter over CLOCK_MONOTONIC, counted in nanoseconds.
-#include "platform/win32_api.h"
+#include "platform/linux/win32_api.h"
 
 #include <ctime>
 

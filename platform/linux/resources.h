@@ -2,7 +2,7 @@
 // The build writes it from the resource script that the Windows build compiles; lookups never fail loudly.
 #pragma once
 
-#include "platform/win32_api.h"
+#include "platform/linux/win32_api.h"
 
 #include <cstddef>
 #include <vector>

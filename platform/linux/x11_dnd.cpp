@@ -1,7 +1,7 @@
 // Files dropped on a window: the receiving side of XDND (version 5) turned into WM_DROPFILES, with the
 // HDROP that DragQueryFileA reads and DragFinish frees. Only text/uri-list is taken, and only its
 // file: URIs on this host; other types, actions other than copy, and INCR transfers are turned down.
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <X11/Xatom.h>
 

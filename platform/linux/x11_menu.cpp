@@ -1,11 +1,11 @@
 // Menu records, the Win32 menu-state functions, and the menu bar the layer draws with Xft: popups are
 // override-redirect windows under a pointer grab. Menus are built only from resources; items are plain
 // command items (no separators, submenus, greyed or owner-drawn items).
-#include "platform/x11_menu.h"
+#include "platform/linux/x11_menu.h"
 
-#include "platform/fontconfig_loading.h"
-#include "platform/resources.h"
-#include "platform/x11_internal.h"
+#include "platform/linux/fontconfig_loading.h"
+#include "platform/linux/resources.h"
+#include "platform/linux/x11_internal.h"
 
 #include <X11/Xft/Xft.h>
 #include <X11/keysym.h>

@@ -2,7 +2,7 @@
 // and mouse and keyboard handling. Private to the X11 backend.
 #pragma once
 
-#include "platform/win32_api.h"
+#include "platform/linux/win32_api.h"
 
 #include <X11/Xlib.h>
 

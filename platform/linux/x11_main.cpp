@@ -1,8 +1,8 @@
 // The process entry of the X11 build: main() sets the allocator up for the frame loop and hands over
 // to the program's WinMain.
 #include "platform/arguments.h"
-#include "platform/heap_tuning.h"
-#include "platform/win32_api.h"
+#include "platform/linux/heap_tuning.h"
+#include "platform/linux/win32_api.h"
 
 #include <string>
 

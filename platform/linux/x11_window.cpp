@@ -1,10 +1,10 @@
 // Windows, classes, resources, the message queue and the key state of the Win32 layer, over Xlib.
 // One top-level X window per HWND holds the menu bar and, once a pixel format is set, the GL child
 // window below it. Only top-level windows are supported; child HWNDs, paint messages and WM_CHAR are not.
-#include "platform/resources.h"
+#include "platform/linux/resources.h"
 #include "platform/report_error.h"
-#include "platform/x11_internal.h"
-#include "platform/x11_menu.h"
+#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_menu.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>

@@ -3,7 +3,7 @@
 // x11_menu.cpp and fonts to ft_font.cpp.
 #pragma once
 
-#include "platform/win32_api.h"
+#include "platform/linux/win32_api.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,9 +1,9 @@
 // Device contexts, pixel formats and OpenGL contexts of the Win32 layer, over GLX 1.3.
 // A pixel format is a 1-based index into the screen's GLX framebuffer configurations; only RGBA window
 // formats are offered (no colour-index, pbuffer or layered formats).
-#include "platform/heap_tuning.h"
+#include "platform/linux/heap_tuning.h"
 #include "platform/report_error.h"
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <GL/glx.h>
 

@@ -1,7 +1,7 @@
 // The keyboard of the Win32 layer: virtual keys from keysyms and back, key events turned into key
 // messages (after the menu has had its say), and GetAsyncKeyState over the server's keymap.
-#include "platform/x11_internal.h"
-#include "platform/x11_menu.h"
+#include "platform/linux/x11_internal.h"
+#include "platform/linux/x11_menu.h"
 
 #include <X11/keysym.h>
 

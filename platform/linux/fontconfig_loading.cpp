@@ -1,5 +1,5 @@
 // The background set-up of fontconfig: FcInit on a thread, joined before the first use.
-#include "platform/fontconfig_loading.h"
+#include "platform/linux/fontconfig_loading.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>

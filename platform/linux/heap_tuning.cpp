@@ -1,6 +1,6 @@
 // The allocator's thresholds for the frame loop and the one trim after start-up, over glibc's mallopt
 // and malloc_trim.
-#include "platform/heap_tuning.h"
+#include "platform/linux/heap_tuning.h"
 
 #include <malloc.h>
 

@@ -2,10 +2,10 @@
 // application fonts, fonts resolved by face name, weight and slant, one-bit glyphs compiled into lists.
 // Underline, strike-out, width, escapement and the precision flags are accepted but have no effect.
 #include "platform/font_bitmaps.h"
-#include "platform/fontconfig_loading.h"
+#include "platform/linux/fontconfig_loading.h"
 #include "platform/regular_file.h"
 #include "platform/report_error.h"
-#include "platform/x11_internal.h"
+#include "platform/linux/x11_internal.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>

@@ -1,6 +1,6 @@
 // The program's strings, menus and icon groups by their resource ids, from the table that the build
 // writes from the Windows resource script (resources/pellucor.rc), and the icon file decoding.
-#include "platform/resources.h"
+#include "platform/linux/resources.h"
 
 #include <cstdint>
 
