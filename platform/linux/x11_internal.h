@@ -1,6 +1,7 @@
-// State shared by the X11 backend files: the display connection, the device-context record and the
-// services the backend files offer one another. Window records stay private to x11_window.cpp, menus to
-// x11_menu.cpp and fonts to ft_font.cpp.
+// State shared by the X11 backend files: the display connection, the device-context record, the resource
+// tokens and the services the backend files offer one another. Window records stay private to
+// x11_window.cpp, the message queue to x11_messages.cpp, menus to the x11_menu files and fonts to
+// ft_font.cpp.
 #pragma once
 
 #include "platform/linux/win32_api.h"
@@ -15,12 +16,29 @@ struct HDC__ {
     int pixelFormat = 0;    // 1-based format index once SetPixelFormat succeeded
 };
 
+// Icons and cursors are tokens naming their resource (x11_resources.cpp).
+struct HICON__ {
+    UINT id;
+};
+struct HCURSOR__ {
+    unsigned int shape;
+};
+
+// The atoms the window files use, interned when the connection opens.
+struct X11Atoms {
+    Atom wmProtocols, wmDeleteWindow, wmState, netWmName, netWmIcon, netWmPid, netWmWindowType,
+        netWmWindowTypeNormal, netWorkarea, utf8String, motifWmHints, netWmPing;
+};
+
 // The process's X connection, opened on first use; null when no X server can be reached (said once on
 // stderr).
 Display* x11Display();
 
 // The connection if it is open already, else null; opens nothing.
 Display* x11OpenedDisplay();
+
+// The shared atoms; all None before the connection opens.
+const X11Atoms& x11Atoms();
 
 // The X window that OpenGL draws into for this device context (the client child window), or 0.
 Window x11DrawableOf(HDC dc);
@@ -34,6 +52,21 @@ HDC x11DeviceContextOf(HWND window);
 // Creates the client child window (below the menu bar, client-sized) with the given visual; 0 when the
 // window is not live or already has one.
 Window x11CreateClientWindow(HWND window, const XVisualInfo& visual);
+
+// True when `window` names a window that DestroyWindow has not ended.
+bool x11IsLive(HWND window);
+
+// The live window whose frame, menu bar or client window is `xw`, or null.
+HWND x11WindowAt(Window xw);
+
+// Calls the window procedure of a live window; 0 for any other handle.
+LRESULT x11Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Offers an event to the menu of every live window; true when a menu took it.
+bool x11OfferToMenus(const XEvent& event);
+
+// The events of a window's own top-level X window: its end, WM_STATE changes and unmaps.
+void x11WindowEvent(HWND window, const XEvent& event);
 
 // Queues a message as PostMessageA does; false when it names a window that is not live.
 bool x11Post(const MSG& msg);

@@ -1,5 +1,5 @@
-// The menu bar that the layer draws inside a top-level window, and its popups: menu records, drawing,
-// and mouse and keyboard handling. Private to the X11 backend.
+// The menu bar that the layer draws inside a top-level window, and its popups, as the other backend files
+// see them (x11_menu.cpp, x11_menu_keys.cpp, x11_menu_drawing.cpp). Private to the X11 backend.
 #pragma once
 
 #include "platform/linux/win32_api.h"
