@@ -1,14 +1,18 @@
 // Writes the Linux layer's resource table from the Windows resource script, so that the two cannot
-// drift: the string table, the menus and the icon groups (with the bytes of their .ico files). Other
-// statements the script may hold (VERSIONINFO, file resources such as a manifest, LANGUAGE) are skipped;
-// anything the layer could not show as written (separators, item flags, MENUEX, dialogs) fails the build.
+// drift: the string table, the menus and the icon groups (with the bytes of their .ico files). The script
+// is read as the resource compiler reads it, its preprocessor conditionals and text escapes included.
+// Other statements the script may hold (VERSIONINFO, file resources such as a manifest, LANGUAGE) are
+// skipped; anything the layer could not show as written (separators, item flags, MENUEX, dialogs) and
+// anything the writer does not read as the compiler would (other directives and escapes) fails the build.
 // Usage: make_resource_table SCRIPT.rc IDS.h ROOT OUTPUT.h DEPFILE (file names in the script are relative
 // to ROOT, as the resource compiler finds them).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -47,24 +51,102 @@ bool ReadFile(const std::string& path, std::string& out) {
     return true;
 }
 
-// A quoted text from just past its opening quote: "" stands for one quote, and \ escapes as in C.
-std::string QuotedText(const std::string& src, size_t& i) {
-    std::string text;
-    for (; i < src.size(); ++i) {
+// The names the script may test or use as ids: the id header's and the script's own #defines, and the
+// two the resource compiler defines itself.
+struct Names {
+    std::map<std::string, unsigned> ids;
+    std::set<std::string> defined = {"RC_INVOKED", "_WIN32"};
+    std::set<std::string> undefined; // by the script's #undef
+};
+
+bool IsNameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A number as the C preprocessor writes one (decimal, 0x hex or 0 octal), with nothing after it.
+bool Number(const std::string& text, unsigned& value) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    char* end = nullptr;
+    unsigned long parsed = std::strtoul(text.c_str(), &end, 0);
+    value = static_cast<unsigned>(parsed);
+    return *end == '\0' && parsed <= 0xFFFFFFFFul;
+}
+
+// Reads the escape after a backslash at src[i] (i is on the character after it) as the resource
+// compiler does: \n \t \r \\ \" \xH[H] \o[o[o]]. False for any other escape, whose meaning the compiler
+// either guesses at or keeps the backslash for.
+bool Escape(const std::string& src, size_t& i, unsigned& value) {
+    char e = src[i++];
+    switch (e) {
+    case 'n':
+        value = '\n';
+        return true;
+    case 't':
+        value = '\t';
+        return true;
+    case 'r':
+        value = '\r';
+        return true;
+    case '\\':
+    case '"':
+        value = static_cast<unsigned char>(e);
+        return true;
+    case 'x':
+    case 'X': {
+        size_t start = i;
+        value = 0;
+        while (i < src.size() && i - start < 2 && std::isxdigit(static_cast<unsigned char>(src[i]))) {
+            char h = static_cast<char>(std::tolower(static_cast<unsigned char>(src[i++])));
+            value = value * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : h - 'a' + 10);
+        }
+        return i > start;
+    }
+    default:
+        if (e < '0' || e > '7') {
+            return false;
+        }
+        value = static_cast<unsigned>(e - '0');
+        for (int digits = 1; digits < 3 && i < src.size() && src[i] >= '0' && src[i] <= '7'; ++digits) {
+            value = value * 8 + static_cast<unsigned>(src[i++] - '0');
+        }
+        return value <= 0xFF;
+    }
+}
+
+// A quoted text from just past its opening quote: "" stands for one quote, and the escapes above. The
+// text must close on its line and hold no NUL, which the table's C strings could not keep. On an error
+// `i` stops at the end of the line.
+std::string QuotedText(const std::string& src, size_t& i, std::string& text) {
+    for (; i < src.size() && src[i] != '\n'; ++i) {
         if (src[i] == '"' && i + 1 < src.size() && src[i + 1] == '"') {
             text += '"';
             ++i;
         } else if (src[i] == '"') {
             ++i;
-            break;
-        } else if (src[i] == '\\' && i + 1 < src.size()) {
-            char e = src[++i];
-            text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+            return {};
+        } else if (src[i] == '\\' && i + 1 < src.size() && src[i + 1] != '\n') {
+            size_t at = i++;
+            unsigned value = 0;
+            bool known = Escape(src, i, value);
+            std::string escape = src.substr(at, std::max<size_t>(i - at, 2));
+            if (!known || value == 0) {
+                i = std::min(src.find('\n', at), src.size());
+                return known ? "a NUL character in a text: the Linux table's strings cannot hold one"
+                             : "the escape '" + escape + "' is not one this writer reads";
+            }
+            text += static_cast<char>(value);
+            --i;
         } else {
             text += src[i];
         }
     }
-    return text;
+    return "a text without its closing quote on its line";
 }
 
 size_t SkipComment(const std::string& src, size_t i, int& line) {
@@ -80,11 +162,178 @@ size_t SkipComment(const std::string& src, size_t i, int& line) {
     return end;
 }
 
-std::vector<Token> Tokenize(const std::string& src) {
-    std::vector<Token> tokens;
+// The preprocessor lines of the script, run as the resource compiler's preprocessor runs them: the
+// conditionals (#if, #ifdef, #ifndef, #elif, #else, #endif) choose the lines that are read, #define and
+// #undef change the names, #include is left to the id header. Anything else fails.
+class Preprocessor {
+  public:
+    explicit Preprocessor(Names& names) : names(names) {}
+
+    bool Active() const { return open.empty() || open.back().active; }
+    bool Closed() const { return open.empty(); }
+
+    // `line` is one directive without its '#' and comments; empty on success, else why not.
+    std::string Directive(const std::string& line) {
+        std::istringstream words(line);
+        std::string directive;
+        words >> directive;
+        std::string rest;
+        std::getline(words, rest);
+        rest = Trim(rest);
+        if (directive == "if" || directive == "ifdef" || directive == "ifndef") {
+            Branch branch;
+            branch.parentActive = Active();
+            if (branch.parentActive) {
+                bool value = false;
+                std::string error =
+                    directive == "if" ? Condition(rest, value) : Defined(rest, value, directive == "ifndef");
+                if (!error.empty()) {
+                    return error;
+                }
+                branch.active = branch.taken = value;
+            }
+            open.push_back(branch);
+            return {};
+        }
+        if (directive == "elif" || directive == "else" || directive == "endif") {
+            if (open.empty()) {
+                return "#" + directive + " without its #if";
+            }
+            Branch& branch = open.back();
+            if (directive == "endif") {
+                open.pop_back();
+                return {};
+            }
+            if (branch.sawElse) {
+                return "#" + directive + " after its #else";
+            }
+            bool value = !branch.taken;
+            if (directive == "elif" && branch.parentActive && !branch.taken) {
+                std::string error = Condition(rest, value);
+                if (!error.empty()) {
+                    return error;
+                }
+            }
+            branch.sawElse = directive == "else";
+            branch.active = branch.parentActive && !branch.taken && value;
+            branch.taken = branch.taken || branch.active;
+            return {};
+        }
+        if (!Active() || directive == "include") {
+            return {};
+        }
+        if (directive == "define" || directive == "undef") {
+            std::string name = rest.substr(0, rest.find_first_of(" \t("));
+            if (name.empty() || !IsNameStart(name[0]) ||
+                std::find_if_not(name.begin(), name.end(), IsNameChar) != name.end()) {
+                return "#" + directive + " of '" + rest + "': not a name";
+            }
+            std::string value = Trim(rest.substr(name.size()));
+            names.ids.erase(name);
+            names.defined.erase(name);
+            names.undefined.insert(name);
+            if (directive == "define") {
+                names.undefined.erase(name);
+                if (!value.empty() && value[0] == '(' && rest[name.size()] == '(') {
+                    return "#define of " + name + ": macros with parameters are not read";
+                }
+                names.defined.insert(name);
+                unsigned id = 0;
+                if (Number(value, id)) {
+                    names.ids[name] = id;
+                }
+            }
+            return {};
+        }
+        return "#" + directive + " is not a directive this writer reads";
+    }
+
+  private:
+    struct Branch {
+        bool parentActive = true;
+        bool active = false;
+        bool taken = false; // some branch of this #if was read
+        bool sawElse = false;
+    };
+    Names& names;
+    std::vector<Branch> open;
+
+    static std::string Trim(const std::string& text) {
+        size_t from = text.find_first_not_of(" \t\r");
+        size_t to = text.find_last_not_of(" \t\r");
+        return from == std::string::npos ? std::string() : text.substr(from, to - from + 1);
+    }
+
+    // Whether a name is defined, where the writer can know: the compiler and the system headers define
+    // many names of their own.
+    std::string Defined(const std::string& name, bool& value, bool negate) {
+        if (names.undefined.count(name)) {
+            value = negate;
+            return {};
+        }
+        if (!names.defined.count(name)) {
+            return "cannot tell whether '" + name +
+                   "' is defined: only the id header's and the script's names are known";
+        }
+        value = !negate;
+        return {};
+    }
+
+    // One number, one name with a number, or defined NAME, any of them after '!'.
+    std::string Condition(const std::string& text, bool& value) {
+        std::string term = Trim(text);
+        bool negate = !term.empty() && term[0] == '!';
+        if (negate) {
+            term = Trim(term.substr(1));
+        }
+        unsigned number = 0;
+        if (term.compare(0, 7, "defined") == 0 && term.size() > 7 && !IsNameChar(term[7])) {
+            std::string name = Trim(term.substr(7));
+            if (name.size() > 2 && name.front() == '(' && name.back() == ')') {
+                name = Trim(name.substr(1, name.size() - 2));
+            }
+            return Defined(name, value, negate);
+        }
+        if (Number(term, number)) {
+            value = (number != 0) != negate;
+            return {};
+        }
+        auto id = names.ids.find(term);
+        if (id == names.ids.end()) {
+            return "the condition '" + text + "' is not one this writer can evaluate";
+        }
+        value = (id->second != 0) != negate;
+        return {};
+    }
+};
+
+// The directive from just past its '#' to its line's end, its comments dropped; empty on success.
+std::string DirectiveLine(const std::string& src, size_t& i, int& line, std::string& directive) {
+    while (i < src.size() && src[i] != '\n') {
+        if (src.compare(i, 2, "//") == 0 || src.compare(i, 2, "/*") == 0) {
+            int first = line;
+            i = SkipComment(src, i, line);
+            if (line != first) {
+                return "a comment that carries a directive over lines";
+            }
+            directive += ' ';
+        } else if (src[i] == '\\' && (i + 1 == src.size() || src[i + 1] == '\n' || src[i + 1] == '\r')) {
+            return "a directive continued on the next line";
+        } else {
+            directive += src[i++];
+        }
+    }
+    return {};
+}
+
+// The script's tokens in the lines the preprocessor keeps; empty on success, else what could not be read
+// and where.
+std::string Tokenize(const std::string& src, Names& names, std::vector<Token>& tokens) {
+    Preprocessor preprocessor(names);
     int line = 1;
     bool lineStart = true;
     size_t i = 0;
+    auto failure = [&line](const std::string& what) { return "line " + std::to_string(line) + ": " + what; };
     while (i < src.size()) {
         char c = src[i];
         if (c == '\n') {
@@ -93,19 +342,40 @@ std::vector<Token> Tokenize(const std::string& src) {
             ++i;
         } else if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
-        } else if (lineStart && c == '#') {
-            // Preprocessor lines: the ids are read from the id header itself.
-            size_t end = src.find('\n', i);
-            i = end == std::string::npos ? src.size() : end;
         } else if (src.compare(i, 2, "//") == 0 || src.compare(i, 2, "/*") == 0) {
+            int first = line;
             i = SkipComment(src, i, line);
+            lineStart = lineStart && line == first;
+        } else if (lineStart && c == '#') {
+            std::string directive;
+            std::string unread = DirectiveLine(src, ++i, line, directive);
+            if (!unread.empty()) {
+                return failure(unread);
+            }
+            std::string error = preprocessor.Directive(directive);
+            if (!error.empty()) {
+                return failure(error);
+            }
+        } else if (!preprocessor.Active()) {
+            // Lines the preprocessor drops: only where their quoted texts end matters.
+            ++i;
+            if (c == '"') {
+                std::string ignored;
+                QuotedText(src, i, ignored);
+            }
+            lineStart = false;
         } else if (c == ',') {
             tokens.push_back({Token::Comma, ",", line});
             lineStart = false;
             ++i;
         } else if (c == '"') {
             ++i;
-            tokens.push_back({Token::Text, QuotedText(src, i), line});
+            std::string text;
+            std::string error = QuotedText(src, i, text);
+            if (!error.empty()) {
+                return failure(error);
+            }
+            tokens.push_back({Token::Text, text, line});
             lineStart = false;
         } else {
             size_t start = i;
@@ -113,33 +383,41 @@ std::vector<Token> Tokenize(const std::string& src) {
                    src[i] != '"') {
                 ++i;
             }
-            tokens.push_back({Token::Word, src.substr(start, i - start), line});
+            // A numbered name stands for its number where it is read, as the preprocessor expands it.
+            std::string word = src.substr(start, i - start);
+            auto id = names.ids.find(word);
+            tokens.push_back({Token::Word, id == names.ids.end() ? word : std::to_string(id->second), line});
             lineStart = false;
         }
     }
+    if (!preprocessor.Closed()) {
+        return failure("an #if without its #endif");
+    }
     tokens.push_back({Token::End, "", line});
-    return tokens;
+    return {};
 }
 
-std::map<std::string, unsigned> ReadIds(const std::string& header) {
-    std::map<std::string, unsigned> ids;
+// The id header's #define lines: its numbered names are ids, and every name it defines counts as
+// defined.
+void ReadIds(const std::string& header, Names& names) {
     std::istringstream lines(header);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string directive, name, value;
-        if (words >> directive >> name >> value && directive == "#define" &&
-            std::isdigit(static_cast<unsigned char>(value[0]))) {
-            ids[name] = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 0));
+        if (words >> directive >> name && directive == "#define") {
+            names.defined.insert(name);
+            unsigned id = 0;
+            if (words >> value && Number(value, id)) {
+                names.ids[name] = id;
+            }
         }
     }
-    return ids;
 }
 
 class Parser {
   public:
-    Parser(std::vector<Token> tokens, std::map<std::string, unsigned> ids)
-        : tokens(std::move(tokens)), ids(std::move(ids)) {}
+    explicit Parser(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
 
     // Empty on success, else what could not be read and where.
     std::string Parse(Script& script) {
@@ -151,7 +429,6 @@ class Parser {
 
   private:
     std::vector<Token> tokens;
-    std::map<std::string, unsigned> ids;
     size_t pos = 0;
     std::string error;
 
@@ -172,12 +449,8 @@ class Parser {
         if (token.kind == Token::Word && std::isdigit(static_cast<unsigned char>(token.text[0]))) {
             return static_cast<unsigned>(std::strtoul(token.text.c_str(), nullptr, 0));
         }
-        auto it = ids.find(token.text);
-        if (token.kind != Token::Word || it == ids.end()) {
-            Fail("the id '" + token.text + "' is not a number or a name of the id header");
-            return 0;
-        }
-        return it->second;
+        Fail("the id '" + token.text + "' is not a number or a name of the id header");
+        return 0;
     }
 
     std::string Text() {
@@ -275,6 +548,10 @@ class Parser {
                 item.id = Id(Next());
                 PlainOnly("an item");
                 popup.items.push_back(item);
+            }
+            if (Ok() && popup.items.empty()) {
+                Fail("an empty popup: the resource compiler makes it a command item");
+                return;
             }
             Next();
             popups.push_back(popup);
@@ -416,7 +693,13 @@ int main(int argc, char** argv) {
         }
     }
     Script script;
-    std::string error = Parser(Tokenize(rc), ReadIds(header)).Parse(script);
+    Names names;
+    ReadIds(header, names);
+    std::vector<Token> tokens;
+    std::string error = Tokenize(rc, names, tokens);
+    if (error.empty()) {
+        error = Parser(std::move(tokens)).Parse(script);
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error.c_str());
         return 1;
