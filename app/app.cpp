@@ -5,6 +5,7 @@
 
 #include "engine/colour.h"
 #include "engine/frame_timer.h"
+#include "platform/program_environment.h"
 #include "platform/report_error.h"
 #include "text/text_renderer.h"
 #include "world/world.h"
@@ -44,7 +45,7 @@ void App::OnInit() {
     TextRenderer* text = TextRenderer::Instance();
     text->SetEngine(this);
     // The demo runs on without either file, but says which one it went without and why.
-    if (!text->AddFontFile(kFontFile)) {
+    if (!text->AddFontFile(DataFilePath(kFontFile))) {
         ReportError(kFontFile, "%s", text->FontFileError());
     }
     text->BuildFont("Arial", 16, true, false, false, false);

@@ -3,14 +3,15 @@
 #include "app/command_line.h"
 #include "engine/frame_timer.h"
 #include "platform/arguments.h"
+#include "platform/drop_names.h"
 #include "platform/platform.h"
+#include "platform/program_environment.h"
 #include "resources/resource.h"
 #include "world/world.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 App theApp;
 
@@ -70,11 +71,9 @@ static bool ToggleMenuCheck(HMENU menu, unsigned char id) {
 
 // The first file of a drop replaces the model; the handle is ours to free.
 static void OpenDroppedFile(HDROP drop) {
-    if (DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-        std::vector<char> name(DragQueryFileA(drop, 0, nullptr, 0) + 1);
-        if (DragQueryFileA(drop, 0, name.data(), static_cast<UINT>(name.size())) > 0) {
-            theApp.OpenModel(name.data());
-        }
+    const std::string name = DroppedFileName(drop, 0);
+    if (!name.empty()) {
+        theApp.OpenModel(name);
     }
     DragFinish(drop);
 }
@@ -119,9 +118,9 @@ static int HandleCommandLine(const CommandLine& commandLine) {
     case CommandLine::Run:
         break;
     }
-    if (!commandLine.file.empty() || commandLine.fit) {
-        theApp.SetModelFile(commandLine.file.empty() ? "model.obj" : commandLine.file, commandLine.fit);
-    }
+    // The default model is the program's own data file; a file the user names is taken as named.
+    theApp.SetModelFile(commandLine.file.empty() ? DataFilePath("model.obj") : commandLine.file,
+                        commandLine.fit);
     return -1;
 }
 
@@ -142,6 +141,7 @@ static void SetFrameTitle() {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    PrepareStandardStreams();
     const int early = HandleCommandLine(ParseCommandLine(ProgramArguments()));
     if (early >= 0) {
         return early;

@@ -1,9 +1,11 @@
 // A data file on Windows: the C runtime's low-level file calls in text mode, so that line ends and
 // the end-of-file mark are read as fopen's mode "r" reads them. The causes the runtime has no text for
 // (a folder, a loop of links) come from the system's own error code, in the POSIX build's words. Names
-// come as UTF-8 (the command line) or in the ANSI code page (DragQueryFileA); UTF-8 ones are opened
-// through the wide API, so that any path opens.
+// come as UTF-8, from the wide command line or a drop, and are opened through the wide API, so that any
+// path opens; a name that is not UTF-8 is refused, never read in another code page.
 #include "platform/regular_file.h"
+
+#include "platform/windows/win32_text.h"
 
 #include <windows.h>
 
@@ -18,35 +20,16 @@
 
 namespace {
 
-// The UTF-16 form of a name that is valid UTF-8 and not plain ASCII; empty otherwise.
-std::wstring WideFromUtf8(const char* name) {
-    bool ascii = true;
-    for (const char* c = name; *c != '\0'; ++c) {
-        ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
-    }
-    if (ascii) {
-        return {};
-    }
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
-    if (length <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length - 1));
-    return wide;
-}
-
 const char* const kIsDirectory = "Is a directory";
 const char* const kLoop = "Too many levels of symbolic links";
 
 // Why _open failed: the runtime reads a folder as "Permission denied" and a loop as "Invalid argument".
-const char* OpenFailure(const char* fileName, const std::wstring& wide, int error, DWORD systemError) {
+const char* OpenFailure(const std::wstring& wide, int error, DWORD systemError) {
     if (systemError == ERROR_CANT_RESOLVE_FILENAME) {
         return kLoop;
     }
     if (error == EACCES) {
-        DWORD attributes = wide.empty() ? GetFileAttributesA(fileName) : GetFileAttributesW(wide.c_str());
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             return kIsDirectory;
         }
@@ -72,11 +55,15 @@ void RegularFile::FailAfterRead(const char* reason) {
 }
 
 bool RegularFile::Open(const char* fileName) {
-    const std::wstring wide = WideFromUtf8(fileName);
-    fd = wide.empty() ? _open(fileName, _O_RDONLY | _O_TEXT) : _wopen(wide.c_str(), _O_RDONLY | _O_TEXT);
+    std::wstring wide;
+    if (!WideFromUtf8(fileName, wide)) {
+        Fail(std::strerror(EILSEQ));
+        return false;
+    }
+    fd = _wopen(wide.c_str(), _O_RDONLY | _O_TEXT);
     if (fd < 0) {
         const int openError = errno;
-        Fail(OpenFailure(fileName, wide, openError, GetLastError()));
+        Fail(OpenFailure(wide, openError, GetLastError()));
         return false;
     }
     struct _stat64 status;

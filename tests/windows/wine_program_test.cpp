@@ -6,6 +6,7 @@
 #include "tests/support/x_server.h"
 #include "tests/support/xdnd_source.h"
 #include "tests/support/ico_file.h"
+#include "tests/support/unusual_files.h"
 #include "tests/windows/scene_compare.h"
 #include "tests/windows/wine_prefix.h"
 
@@ -50,10 +51,11 @@ uint32_t Le(const std::string& data, size_t at, int bytes) {
 
 struct PeFacts {
     uint32_t machine = 0, magic = 0, subsystem = 0;
-    std::set<std::string> imports; // lower case
+    std::set<std::string> imports;   // lower case
+    std::set<std::string> functions; // "dll!Function", the DLL's name in lower case
 };
 
-// The PE headers and the import table's DLL names.
+// The PE headers and the import table's DLL and function names.
 bool ReadPe(const std::string& data, PeFacts& facts) {
     const size_t pe = Le(data, 0x3c, 4);
     if (data.compare(0, 2, "MZ") != 0 || data.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
@@ -89,6 +91,16 @@ bool ReadPe(const std::string& data, PeFacts& facts) {
             name += static_cast<char>(std::tolower(static_cast<unsigned char>(data[c])));
         }
         facts.imports.insert(name);
+        // The lookup table (or, without one, the address table): a name's RVA per function, or an
+        // ordinal with the top bit set.
+        const uint32_t lookup = Le(data, d, 4) != 0 ? Le(data, d, 4) : Le(data, d + 16, 4);
+        for (size_t t = offsetOf(lookup); t + 4 <= data.size() && Le(data, t, 4) != 0; t += 4) {
+            const uint32_t entry = Le(data, t, 4);
+            if ((entry & 0x80000000u) == 0) {
+                facts.functions.insert(
+                    name + "!" + std::string(data.c_str() + std::min(offsetOf(entry) + 2, data.size())));
+            }
+        }
     }
     return true;
 }
@@ -112,6 +124,12 @@ TEST(WindowsExe, Is32BitGuiProgramLinkedOnlyAgainstSystemLibraries) {
     for (const std::string& dll : facts.imports) {
         EXPECT_NE(dll.rfind("lib", 0), 0u) << dll;
     }
+    // What Wine cannot show, as it gives the program no console of its own to attach to: the .exe
+    // imports the call that writes to the console of the cmd that started it. Drops are read through the
+    // wide API only.
+    EXPECT_TRUE(facts.functions.count("kernel32.dll!AttachConsole"));
+    EXPECT_TRUE(facts.functions.count("shell32.dll!DragQueryFileW"));
+    EXPECT_FALSE(facts.functions.count("shell32.dll!DragQueryFileA"));
 }
 
 // ---- What the shared driver does not read: the window's icon.
@@ -458,29 +476,79 @@ TEST_F(UnderWine, ModelNamedOnTheCommandLineWithAnyCharactersOpens) {
     }
 }
 
-// Wine turns an XDND drop on a window that takes files into WM_DROPFILES.
+// Wine turns an XDND drop on a window that takes files into WM_DROPFILES. Names outside every ANSI code
+// page, a character beyond UTF-16's first plane, and one whose ANSI reading would pass for UTF-8 of
+// another name ("\xc3\xa9", the UTF-8 of "é", in Windows-1252).
 TEST_F(UnderWine, DroppedModelReplacesTheEmptyOne) {
     scene::Image native, windows;
     ASSERT_NO_FATAL_FAILURE(NativeScene(native));
-    const std::string run = RunFolderWithModelAs("dropped model.obj", "");
+    for (const char* name : {"dropped 模型.obj", "модель 🗿.obj", "Ã©.obj"}) {
+        SCOPED_TRACE(name);
+        const std::string run = RunFolderWithModelAs(name, "");
+        ASSERT_FALSE(run.empty());
+        testx::Program program;
+        ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+        ASSERT_TRUE(GrabScene(program, windows)) << "no map drawn";
+        EXPECT_GT(scene::SceneDifferences(native, windows, 0), 300) << "no model.obj: no model yet";
+        const Rect client = program.ClientRect();
+        const testx::DropResult drop =
+            testx::DropUris(program.window(), client.x + client.width / 2, client.y + client.height / 2,
+                            {testx::FileUri(run + "/" + name)});
+        EXPECT_GT(drop.targetVersion, 0) << "Wine's window is no XDND target";
+        EXPECT_TRUE(drop.accepted);
+        const int differing = WaitForNativeScene(program, native, windows);
+        EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's default picture\n"
+                                  << program.Stderr();
+        program.Close();
+        EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+        if (HasFailure()) {
+            scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-dropped.ppm");
+        }
+    }
+}
+
+// A shortcut of one's own, "Open with" or cmd in another folder start the .exe elsewhere: it finds its
+// model and font beside itself.
+TEST_F(UnderWine, StartedFromAnotherFolderFindsItsFilesBesideItself) {
+    scene::Image native, windows;
+    ASSERT_NO_FATAL_FAILURE(NativeScene(native));
+    const std::string run = testwine::MakeRunFolder(fs::path(windowsExe).parent_path().string());
     ASSERT_FALSE(run.empty());
+    const std::string elsewhere = run + "-elsewhere";
+    ASSERT_TRUE(fs::create_directory(elsewhere));
+    std::ofstream(elsewhere + "/start.sh") << "#!/bin/sh\nexec wine '" << run << "/pellucor.exe'\n";
+    fs::permissions(elsewhere + "/start.sh", fs::perms::owner_all);
     testx::Program program;
-    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
-    ASSERT_TRUE(GrabScene(program, windows)) << "no map drawn";
-    EXPECT_GT(scene::SceneDifferences(native, windows, 0), 300) << "no model.obj: no model yet";
-    const Rect client = program.ClientRect();
-    const testx::DropResult drop =
-        testx::DropUris(program.window(), client.x + client.width / 2, client.y + client.height / 2,
-                        {testx::FileUri(run + "/dropped model.obj")});
-    EXPECT_GT(drop.targetVersion, 0) << "Wine's window is no XDND target";
-    EXPECT_TRUE(drop.accepted);
+    ASSERT_NO_FATAL_FAILURE(Start(program, elsewhere + "/start.sh", elsewhere));
     const int differing = WaitForNativeScene(program, native, windows);
     EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's default picture";
     program.Close();
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    EXPECT_EQ(testx::DataFileLines(program.Stderr()), std::vector<std::string>{}) << program.Stderr();
     if (HasFailure()) {
-        scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-dropped.ppm");
+        scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-elsewhere.ppm");
     }
+}
+
+// Streams the starter redirected stay where they point, and stderr reaches its file as each line is
+// written, not at exit.
+TEST_F(UnderWine, RedirectedStreamsStayAndStderrIsWrittenAsItGoes) {
+    const std::string run = RunFolderWithModelAs("not the default.obj", "--version > version.txt");
+    ASSERT_FALSE(run.empty());
+    const pid_t version = testwine::Spawn({run + "/start.sh"}, run);
+    ASSERT_EQ(version ? testwine::WaitExit(version, 60) : -1, 0);
+    EXPECT_EQ(ReadFile(run + "/version.txt"), "pellucor 1.0.0\r\n");
+
+    std::ofstream(run + "/start.sh") << "#!/bin/sh\nexec wine pellucor.exe\n";
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+    EXPECT_TRUE(testx::WaitUntil([&] { return !testx::DataFileLines(program.Stderr()).empty(); },
+                                 milliseconds(30000)))
+        << "no line on stderr while the window is open";
+    EXPECT_EQ(testx::DataFileLines(program.Stderr()),
+              std::vector<std::string>{"model.obj: No such file or directory"});
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
 }
 
 // Last of the suite: a program started right after its arrow keys has been seen to start one step
