@@ -1,7 +1,8 @@
 // The Windows installer as a user runs it, silently, in a fresh Wine prefix: it puts the program's
-// files into the user's programs folder with a Start-menu entry that starts it there and an entry
-// among the installed apps; the installed .exe shows its window and ends with code 0 on E&xit; the
-// uninstaller, run as that entry says, takes all of it away again.
+// files into the user's programs folder with a Start-menu entry that starts it there, an entry among
+// the installed apps and "Open with" for .obj files; the installed .exe shows its window and ends with
+// code 0 on E&xit; the uninstaller, run as that entry says, takes all of it away again, and nothing
+// that was there before: another program's hold on .obj, the shared programs folder.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 #include "tests/windows/wine_prefix.h"
@@ -28,6 +29,9 @@ using testx::milliseconds;
 
 const std::string kZip = PELLUCOR_WINDOWS_ZIP;
 const std::string kUninstallKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pellucor";
+const std::string kClasses = "HKCU\\Software\\Classes";
+const std::string kAppKey = kClasses + "\\Applications\\pellucor.exe";
+const std::string kProgId = "Pellucor.obj.1";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -89,6 +93,34 @@ std::string Utf16(const std::string& text) {
         wide += '\0';
     }
     return wide;
+}
+
+// `wine reg query KEY /s`: its exit code, and every line of its output with the key's values.
+int Query(const std::string& key, std::string& output) {
+    return Shell("wine reg query '" + key + "' /s", &output);
+}
+
+// The registration that "Open with" reads, for the program installed in `folder` (a Windows path).
+void ExpectRegistered(const std::string& folder) {
+    const std::string command = "\"" + folder + "\\pellucor.exe\" --fit --shade \"%1\"";
+    std::string output;
+    ASSERT_EQ(Query(kAppKey, output), 0) << output;
+    for (const std::string& value : {std::string("SupportedTypes"), std::string(".obj    REG_SZ"),
+                                     "(Default)    REG_SZ    " + command}) {
+        EXPECT_NE(output.find(value), std::string::npos) << value << "\n" << output;
+    }
+    ASSERT_EQ(Query(kClasses + "\\" + kProgId, output), 0) << output;
+    EXPECT_NE(output.find("(Default)    REG_SZ    " + command), std::string::npos) << output;
+    ASSERT_EQ(Query(kClasses + "\\.obj\\OpenWithProgids", output), 0) << output;
+    EXPECT_NE(output.find(kProgId + "    REG_NONE"), std::string::npos) << output;
+}
+
+void ExpectNotRegistered() {
+    std::string output;
+    EXPECT_NE(Query(kAppKey, output), 0) << output;
+    EXPECT_NE(Query(kClasses + "\\" + kProgId, output), 0) << output;
+    Query(kClasses + "\\.obj", output);
+    EXPECT_EQ(output.find(kProgId), std::string::npos) << output;
 }
 
 class WindowsInstaller : public ::testing::Test {
@@ -185,12 +217,55 @@ TEST_F(WindowsInstaller, InstallsSilentlyRunsAndUninstallsWithoutATrace) {
         EXPECT_NE(output.find(value), std::string::npos) << value << "\n" << output;
     }
 
+    ASSERT_NO_FATAL_FAILURE(ExpectRegistered(windowsFolder));
+    // Nothing made .obj open with the program by default.
+    ASSERT_EQ(Shell("wine reg query '" + kClasses + "\\.obj' /ve", &output), 0) << output;
+    EXPECT_NE(output.find("(Default)    REG_SZ    (value not set)"), std::string::npos) << output;
+
     ASSERT_NO_FATAL_FAILURE(RunInstalled(folder.string()));
 
     ASSERT_EQ(Shell("wine '" + windowsFolder + "\\Uninstall.exe' /S", &output), 0) << output;
     ASSERT_NO_FATAL_FAILURE(WaitForIdlePrefix());
     EXPECT_EQ(DriveC(), before);
     EXPECT_NE(Shell("wine reg query '" + kUninstallKey + "'", &output), 0) << output;
+    ExpectNotRegistered();
+    EXPECT_NE(Query(kClasses + "\\.obj", output), 0) << "the installer made .obj's key\n" << output;
+}
+
+// As on Windows, the user's programs folder is there already (empty, as on a new account), and another
+// program opens .obj: the installer only adds itself to the list, and the uninstaller leaves both as
+// they were.
+TEST_F(WindowsInstaller, LeavesWhatWasThereBefore) {
+    ASSERT_NO_FATAL_FAILURE(WaitForIdlePrefix());
+    const fs::path profile = Profile();
+    ASSERT_FALSE(profile.empty());
+    const fs::path programs = profile / "AppData/Local/Programs";
+    fs::create_directories(programs);
+    std::string output;
+    const std::string obj = kClasses + "\\.obj";
+    ASSERT_EQ(Shell("wine reg add '" + obj + "' /ve /d Other.obj /f", &output), 0) << output;
+    ASSERT_EQ(Shell("wine reg add '" + obj + "\\OpenWithProgids' /v Other.obj /t REG_NONE /f", &output), 0)
+        << output;
+    std::string objBefore;
+    ASSERT_EQ(Query(obj, objBefore), 0) << objBefore;
+    ASSERT_NO_FATAL_FAILURE(WaitForIdlePrefix());
+    const std::set<std::string> before = DriveC();
+
+    ASSERT_EQ(Shell("wine '" + setup + "' /S", &output), 0) << output;
+    const std::string windowsFolder =
+        "C:\\users\\" + profile.filename().string() + "\\AppData\\Local\\Programs\\Pellucor";
+    ASSERT_NO_FATAL_FAILURE(ExpectRegistered(windowsFolder));
+    ASSERT_EQ(Query(obj, output), 0) << output;
+    EXPECT_NE(output.find("(Default)    REG_SZ    Other.obj"), std::string::npos) << output;
+    EXPECT_NE(output.find("Other.obj    REG_NONE"), std::string::npos) << output;
+
+    ASSERT_EQ(Shell("wine '" + windowsFolder + "\\Uninstall.exe' /S", &output), 0) << output;
+    ASSERT_NO_FATAL_FAILURE(WaitForIdlePrefix());
+    EXPECT_EQ(DriveC(), before);
+    EXPECT_TRUE(fs::is_directory(programs)) << programs;
+    ExpectNotRegistered();
+    ASSERT_EQ(Query(obj, output), 0) << output;
+    EXPECT_EQ(output, objBefore);
 }
 
 } // namespace
