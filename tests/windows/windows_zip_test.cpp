@@ -1,6 +1,6 @@
 // The Windows zip as a user gets it: unpacked into an empty folder it holds one folder with the .exe,
-// its working directory's files, a README, the program's licence and the font's; the .exe started
-// from there under Wine shows its window with the title and ends with code 0 on E&xit. The .exe's own
+// its working directory's files, a README, the program's licence and the font's, as Windows text; the .exe
+// started from there under Wine shows its window with the title and ends with code 0 on E&xit. The .exe's own
 // records (version, manifest, icon groups) are read back from it with the cross toolchain's windres.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
@@ -98,17 +98,47 @@ TEST_F(WindowsZip, HoldsOneFolderWithTheProgramItsFilesAndTheirNotices) {
     for (const char* file : {"model.obj", "AFTED___.TTF"}) {
         EXPECT_TRUE(ReadFile(folder + "/" + file) == ReadFile((built / file).string())) << file;
     }
-    // Text files for Windows: CRLF line ends, and the font's notice as Debian's copyright file has it.
+    // Every text file as Windows reads it: CR LF at every line end, and no CR of its own.
+    int texts = 0;
+    for (const std::string& name : inside) {
+        if (fs::path(name).extension() != ".txt") {
+            continue;
+        }
+        ++texts;
+        const std::string text = ReadFile(folder + "/" + name);
+        size_t crlf = 0;
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+            ++crlf;
+        }
+        EXPECT_GT(crlf, 0u) << name;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), crlf) << name << ": a line end without CR";
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), crlf) << name << ": a CR without LF";
+    }
+    EXPECT_EQ(texts, 3);
     const std::string readme = ReadFile(folder + "/README.txt");
     EXPECT_NE(readme.find("pellucor.exe"), std::string::npos);
-    EXPECT_NE(readme.find("\r\n"), std::string::npos);
-    EXPECT_EQ(readme.find("\r\n"), readme.find('\n') - 1);
-    const std::string notice = ReadFile(PELLUCOR_FONT_NOTICE);
-    ASSERT_FALSE(notice.empty());
-    EXPECT_NE(WithoutCarriageReturns(ReadFile(folder + "/FONT-LICENSE.txt")).find(notice), std::string::npos);
     const std::string licence = ReadFile(folder + "/LICENSE.txt");
-    EXPECT_EQ(licence.find('\n'), licence.find("\r\n") + 1);
     EXPECT_EQ(WithoutCarriageReturns(licence), ReadFile(PELLUCOR_SOURCE_DIR "/LICENSE"));
+
+    // The font's terms, the "Files: *" paragraph of Debian's copyright file, as plain text: each of its
+    // licence's lines, and no path of a Debian system.
+    const std::string fontLicence = WithoutCarriageReturns(ReadFile(folder + "/FONT-LICENSE.txt"));
+    const std::string notice = ReadFile(PELLUCOR_FONT_NOTICE);
+    const size_t files = notice.find("\nFiles: *\n");
+    ASSERT_NE(files, std::string::npos) << PELLUCOR_FONT_NOTICE;
+    std::istringstream paragraph(notice.substr(files + 1, notice.find("\n\n", files) - files - 1));
+    int lines = 0;
+    for (std::string line; std::getline(paragraph, line);) {
+        if (line.size() > 2 && line[0] == ' ' && line != " .") {
+            ++lines;
+            line.erase(line.find_last_not_of(' ') + 1);
+            EXPECT_NE(fontLicence.find("\n" + line.substr(1) + "\n"), std::string::npos) << line;
+        }
+    }
+    EXPECT_GT(lines, 10);
+    for (const char* debianOnly : {"/usr/", "debian/", "Files:", "License:"}) {
+        EXPECT_EQ(fontLicence.find(debianOnly), std::string::npos) << debianOnly << "\n" << fontLicence;
+    }
     EXPECT_NE(readme.find("MIT licence"), std::string::npos);
 }
 
