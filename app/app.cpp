@@ -23,6 +23,19 @@ constexpr std::chrono::milliseconds kStartupLoadWait(100);
 constexpr unsigned long long kSmallModelBytes = 4ull << 20;
 // A load shows its progress in the title once it has run this long.
 constexpr std::chrono::milliseconds kProgressDelay(200);
+// The handed-over path draws a frame in slices of about this long, the window's messages between them,
+// and compiles a model in steps of the same length. While the camera moves, a frame draws copies in full,
+// nearest first, for this long, and the rest as their boxes.
+constexpr std::chrono::milliseconds kSlice(30);
+constexpr std::chrono::milliseconds kMovingBudget(120);
+
+bool Same(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool SameView(const Camera& a, const Camera& b) {
+    return Same(a.eye, b.eye) && Same(a.target, b.target) && Same(a.up, b.up);
+}
 
 } // namespace
 
@@ -58,7 +71,7 @@ void App::OnInit() {
 
     camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
 
-    OpenModel(modelFile);
+    StartLoad(modelFile, modelGiven);
     const auto start = std::chrono::steady_clock::now();
     while (loader.Busy() && !loader.WaitDone(std::chrono::milliseconds(5)) &&
            (std::chrono::steady_clock::now() - start < kStartupLoadWait ||
@@ -73,6 +86,11 @@ void App::SetModelFile(const std::string& fileName, bool fit) {
 }
 
 void App::OpenModel(const std::string& fileName) {
+    StartLoad(fileName, true);
+}
+
+void App::StartLoad(const std::string& fileName, bool given) {
+    loadGiven = given;
     loader.Start(fileName);
 }
 
@@ -93,6 +111,12 @@ void App::PollModel() {
     if (loaded && fitModels) {
         FitToLeaf(model);
     }
+    if (loaded) {
+        compiledModel.Release();
+        drawGiven = loadGiven;
+        compiling = drawGiven && compiledModel.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
+        ++scene;
+    }
 }
 
 int App::LoadingPercent() const {
@@ -111,9 +135,11 @@ void App::OnResize(int width, int height) {
                    1000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    ++scene;
 }
 
-void App::OnFrame() {
+// True when an arrow key moved the camera.
+bool App::SampleArrows() {
     static const struct {
         int key;
         float dx, dy, dz;
@@ -123,11 +149,22 @@ void App::OnFrame() {
         {VK_DOWN, 0.0f, 0.0f, 0.5f},
         {VK_LEFT, -0.5f, 0.0f, 0.0f},
     };
+    bool moved = false;
     for (const auto& arrow : arrows) {
         if (GetAsyncKeyState(arrow.key) != 0) {
             camera[0].Move(arrow.dx, arrow.dy, arrow.dz);
+            moved = true;
         }
     }
+    return moved;
+}
+
+void App::OnFrame() {
+    if (drawGiven) {
+        OnGivenFrame();
+        return;
+    }
+    SampleArrows();
 
     renderedCopies = 0;
     BeginScene();
@@ -135,7 +172,11 @@ void App::OnFrame() {
     glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
     glTranslatef(10.0f, 0.0f, 10.0f);
     World::Instance()->Render();
+    PrintOverlay();
+    EndScene();
+}
 
+void App::PrintOverlay() {
     TextRenderer* text = TextRenderer::Instance();
     text->Print(20, 20, COLOUR_CODE "4Brakmoor");
     text->Print(20, -1, COLOUR_CODE "1FPS: " COLOUR_CODE "2%.2f", FrameTimer::Instance()->GetFps());
@@ -144,5 +185,51 @@ void App::OnFrame() {
     text->Print(20, -1, COLOUR_CODE "1Points: " COLOUR_CODE "2%d", model.GetPointCount());
     text->Print(20, -1, COLOUR_CODE "1Faces: " COLOUR_CODE "2%d", model.GetFaceCount());
     text->Print(20, -1, COLOUR_CODE "1Rendered Copys: " COLOUR_CODE "2%d", renderedCopies);
+}
+
+// One slice of a frame of a handed-over model. A frame for a moving camera, or the first for a scene,
+// draws the far copies as boxes once its time is spent; with the camera still, the next frames draw
+// every copy in full, the picture on screen staying until one is. During such a full frame the keys are
+// sampled at every slice: a move, a camera moved by other input, a new model or a new projection drops
+// it for a new one, so that the picture follows the input however long a full frame takes.
+void App::OnGivenFrame() {
+    const auto start = LeafWalk::Clock::now();
+    if (compiling) {
+        compiling = !compiledModel.CompileStep(start + kSlice);
+    }
+    // A frame that stands far copies as boxes is short: it ends before the input is looked at again.
+    if (!frameUnderWay || !frameBudgeted || frameScene != scene) {
+        const bool moved = SampleArrows() || !SameView(camera[0], frameCamera);
+        if (!frameUnderWay || moved || frameScene != scene) {
+            BeginGivenFrame(moved || shownScene != scene);
+        }
+    }
+    const auto sliceStart = LeafWalk::Clock::now();
+    const bool boxes = frameBudgeted && frameDrawn >= kMovingBudget;
+    const bool done = walk.Step(sliceStart + kSlice, boxes);
+    frameDrawn += LeafWalk::Clock::now() - sliceStart;
+    if (!done) {
+        return;
+    }
+    renderedCopies = walk.Copies();
+    PrintOverlay();
     EndScene();
+    frameUnderWay = false;
+    shownScene = frameScene;
+}
+
+void App::BeginGivenFrame(bool budgeted) {
+    frameUnderWay = true;
+    frameBudgeted = budgeted;
+    frameDrawn = LeafWalk::Clock::duration::zero();
+    frameCamera = camera[0];
+    frameScene = scene;
+    renderedCopies = 0;
+    BeginScene();
+    camera[0].Apply();
+    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(10.0f, 0.0f, 10.0f);
+    World* world = World::Instance();
+    world->ApplyOrigin();
+    walk.Begin(*world, compiledModel, budgeted);
 }

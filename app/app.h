@@ -4,7 +4,9 @@
 #include "engine/camera.h"
 #include "app/model_loader.h"
 #include "engine/engine.h"
+#include "model/compiled_model.h"
 #include "model/obj_model.h"
+#include "world/leaf_walk.h"
 
 #include <string>
 
@@ -21,6 +23,9 @@ class App : public Engine {
     // The model file OnInit loads (by default "model.obj"), and whether every model shown is fitted
     // to a leaf. Set before Create.
     void SetModelFile(const std::string& fileName, bool fit);
+    // The model file was named by the user: like every dropped one, it is drawn compiled, culled and a
+    // slice of a frame at a time. Without it the model OnInit loads is drawn as the demo always has.
+    void SetModelGiven() { modelGiven = true; }
     // Starts loading a model that replaces the one shown once it has loaded; the one shown stays when
     // it does not load.
     void OpenModel(const std::string& fileName);
@@ -30,6 +35,9 @@ class App : public Engine {
     int LoadingPercent() const;
     // Stops a load under way, so that the program can end at once.
     void StopLoading();
+    // A frame of a handed-over model has begun and is not yet shown: the main loop goes on with it in
+    // its next pass, after the messages.
+    bool FrameUnderWay() const { return frameUnderWay; }
 
     int renderedCopies;
     ObjModel model;
@@ -40,9 +48,31 @@ class App : public Engine {
     void OnFrame() override;
 
   private:
+    void StartLoad(const std::string& fileName, bool given);
+    bool SampleArrows();
+    void OnGivenFrame();
+    void BeginGivenFrame(bool budgeted);
+    void PrintOverlay();
+
     std::string modelFile = "model.obj";
     bool fitModels = false;
     ModelLoader loader;
+
+    bool modelGiven = false;
+    bool loadGiven = false;
+    // The model shown was handed over, and its compiled form is still being compiled.
+    bool drawGiven = false;
+    bool compiling = false;
+    CompiledModel compiledModel;
+    LeafWalk walk;
+    // A frame of the handed-over path: whether it has begun, whether its far copies stand as boxes once
+    // its drawing time is spent, how long it has drawn, the camera it began with, and the scene (model
+    // and projection) it and the picture on screen were drawn for.
+    bool frameUnderWay = false;
+    bool frameBudgeted = false;
+    LeafWalk::Clock::duration frameDrawn{};
+    Camera frameCamera;
+    unsigned scene = 0, frameScene = 0, shownScene = ~0u;
 };
 
 // Defined by the program (and by tests that draw the world), constructed before WinMain.

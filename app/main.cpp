@@ -121,6 +121,9 @@ static int HandleCommandLine(const CommandLine& commandLine) {
     // The default model is the program's own data file; a file the user names is taken as named.
     theApp.SetModelFile(commandLine.file.empty() ? DataFilePath("model.obj") : commandLine.file,
                         commandLine.fit);
+    if (!commandLine.file.empty()) {
+        theApp.SetModelGiven();
+    }
     return -1;
 }
 
@@ -176,10 +179,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
             continue;
         }
 
+        // A frame of a handed-over model can take several passes: it is timed from its first to the
+        // one that shows it.
         theApp.PollModel();
         SetFrameTitle();
-        FrameTimer::Instance()->FrameStart();
+        if (!theApp.FrameUnderWay()) {
+            FrameTimer::Instance()->FrameStart();
+        }
         theApp.Frame();
-        FrameTimer::Instance()->FrameEnd();
+        if (!theApp.FrameUnderWay()) {
+            FrameTimer::Instance()->FrameEnd();
+        }
     }
 }

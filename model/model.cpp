@@ -22,7 +22,7 @@ uint32_t Magnitude(const float (&values)[3]) {
 }
 
 // Each call decided on its own group only, in the order translate, rotate, scale.
-void ApplyTransform(const ModelObject& object, uint32_t moved, uint32_t turned, uint32_t scaled) {
+void ApplyGroups(const ModelObject& object, uint32_t moved, uint32_t turned, uint32_t scaled) {
     if (moved != 0) {
         glTranslatef(object.translation[0], object.translation[1], object.translation[2]);
     }
@@ -35,7 +35,32 @@ void ApplyTransform(const ModelObject& object, uint32_t moved, uint32_t turned, 
     }
 }
 
+uint32_t Turned(const ModelObject& object) {
+    return Magnitude(object.rotationAngle) | Magnitude(object.rotationAxis);
+}
+
 } // namespace
+
+bool HasTransform(const ModelObject& object) {
+    return (Magnitude(object.translation) | Turned(object) | Magnitude(object.scale)) != 0;
+}
+
+void ApplyTransform(const ModelObject& object) {
+    ApplyGroups(object, Magnitude(object.translation), Turned(object), Magnitude(object.scale));
+}
+
+void RenderFaces(const ModelObject& object, size_t first, size_t last) {
+    const Face* faces = object.faces.data();
+    for (size_t i = first; i < last; ++i) {
+        glBegin(GL_TRIANGLES);
+        for (const Vertex& corner : faces[i].corners) {
+            glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
+            glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);
+            glVertex3f(corner.position[0], corner.position[1], corner.position[2]);
+        }
+        glEnd();
+    }
+}
 
 Model::Model() : pointCount(0), faceCount(0) {}
 
@@ -70,21 +95,13 @@ void Model::Render() const {
     for (const ModelObject& object : objects) {
         glPushMatrix();
         uint32_t moved = Magnitude(object.translation);
-        uint32_t turned = Magnitude(object.rotationAngle) | Magnitude(object.rotationAxis);
+        uint32_t turned = Turned(object);
         uint32_t scaled = Magnitude(object.scale);
         // The loader leaves all ten zero: then one test settles the three groups.
         if ((moved | turned | scaled) != 0) {
-            ApplyTransform(object, moved, turned, scaled);
+            ApplyGroups(object, moved, turned, scaled);
         }
-        for (const Face& face : object.faces) {
-            glBegin(GL_TRIANGLES);
-            for (const Vertex& corner : face.corners) {
-                glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
-                glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);
-                glVertex3f(corner.position[0], corner.position[1], corner.position[2]);
-            }
-            glEnd();
-        }
+        RenderFaces(object, 0, object.faces.size());
         glPopMatrix();
     }
 }

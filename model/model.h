@@ -4,6 +4,7 @@
 
 #include "engine/vec3.h"
 
+#include <cstddef>
 #include <vector>
 
 struct Vertex {
@@ -26,6 +27,14 @@ struct ModelObject {
     float scale[3] = {0.0f, 0.0f, 0.0f};
     char name[21] = {};
 };
+
+// The transform calls Model::Render makes for an object: translate, rotate and scale, each only when its
+// group of values is non-zero. HasTransform tells whether any of the ten is.
+bool HasTransform(const ModelObject& object);
+void ApplyTransform(const ModelObject& object);
+// Faces [first, last) of an object as Model::Render draws them: one begin/end pair a triangle, each corner
+// its normal, texture coordinate and position. No matrix call.
+void RenderFaces(const ModelObject& object, size_t first, size_t last);
 
 class Model {
   public:

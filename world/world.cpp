@@ -104,12 +104,19 @@ void MapNode::Render() const {
         return;
     }
 
+    BeginLeaf();
+    ++theApp.renderedCopies;
+    theApp.model.Render();
+    EndLeaf();
+}
+
+void MapNode::BeginLeaf() const {
     glPushMatrix();
     glTranslatef(static_cast<float>(x), 0.0f, static_cast<float>(y));
     colour.Apply();
-    ++theApp.renderedCopies;
-    theApp.model.Render();
+}
 
+void MapNode::EndLeaf() const {
     float w = static_cast<float>(width);
     float h = static_cast<float>(height);
     glBegin(GL_QUADS);
@@ -119,6 +126,16 @@ void MapNode::Render() const {
     glVertex3f(0.0f, 0.0f, h);
     glEnd();
     glPopMatrix();
+}
+
+void MapNode::CollectLeaves(std::vector<const MapNode*>& leaves) const {
+    if (!split) {
+        leaves.push_back(this);
+        return;
+    }
+    for (const MapNode* child : children) {
+        child->CollectLeaves(leaves);
+    }
 }
 
 void World::Init() {
@@ -153,6 +170,10 @@ void World::Clear() {
 }
 
 void World::Render() const {
-    glTranslatef(-50.0f, 0.0f, -50.0f);
+    ApplyOrigin();
     root.Render();
+}
+
+void World::ApplyOrigin() const {
+    glTranslatef(-50.0f, 0.0f, -50.0f);
 }

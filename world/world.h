@@ -16,6 +16,12 @@ class MapNode {
     void Subdivide(int depth);
     void Clear();
     void Render() const;
+    // A leaf's drawing around its copy of the model: BeginLeaf moves the matrix to the leaf's corner and
+    // makes its colour current, EndLeaf draws its ground quad and restores the matrix.
+    void BeginLeaf() const;
+    void EndLeaf() const;
+    // The leaves of the subtree in drawing order.
+    void CollectLeaves(std::vector<const MapNode*>& leaves) const;
 
     bool split = false;
     MapNode* children[4] = {nullptr, nullptr, nullptr, nullptr};
@@ -36,6 +42,8 @@ class World : public Singleton<World> {
     void Generate(uint16_t width, uint16_t height, const int* items);
     void Clear();
     void Render() const;
+    // The world's fixed offset, the first step of Render.
+    void ApplyOrigin() const;
 
     MapNode root;
 };

@@ -1,0 +1,283 @@
+// Cutting a model into parts, compiling them a few at a time, and drawing them.
+#include "model/compiled_model.h"
+
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// Vertex arrays point into the faces: the corners of a face list lie one after another.
+static_assert(sizeof(Face) == 3 * sizeof(Vertex) && sizeof(Vertex) == 8 * sizeof(float));
+
+namespace {
+
+bool SameTransform(const ModelObject& a, const ModelObject& b) {
+    return std::memcmp(a.translation, b.translation, sizeof a.translation) == 0 &&
+           std::memcmp(&a.rotationAngle, &b.rotationAngle, sizeof a.rotationAngle) == 0 &&
+           std::memcmp(a.rotationAxis, b.rotationAxis, sizeof a.rotationAxis) == 0 &&
+           std::memcmp(a.scale, b.scale, sizeof a.scale) == 0;
+}
+
+bool AnyNonZero(const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (values[i] != 0.0f || std::isnan(values[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A point under an object's transform as ApplyTransform builds it: scaled, rotated about the axis
+// through the origin, then translated.
+void Transform(const ModelObject& object, const float in[3], float out[3]) {
+    double p[3] = {in[0], in[1], in[2]};
+    if (AnyNonZero(object.scale, 3)) {
+        for (int i = 0; i < 3; ++i) {
+            p[i] *= object.scale[i];
+        }
+    }
+    double axis[3] = {object.rotationAxis[0], object.rotationAxis[1], object.rotationAxis[2]};
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (object.rotationAngle != 0.0f && length > 0.0) {
+        for (double& a : axis) {
+            a /= length;
+        }
+        const double angle = object.rotationAngle * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+        const double x = axis[0], y = axis[1], z = axis[2];
+        const double r[3] = {(t * x * x + c) * p[0] + (t * x * y - s * z) * p[1] + (t * x * z + s * y) * p[2],
+                             (t * x * y + s * z) * p[0] + (t * y * y + c) * p[1] + (t * y * z - s * x) * p[2],
+                             (t * x * z - s * y) * p[0] + (t * y * z + s * x) * p[1] + (t * z * z + c) * p[2]};
+        std::copy(r, r + 3, p);
+    }
+    for (int i = 0; i < 3; ++i) {
+        out[i] = static_cast<float>(p[i] + object.translation[i]);
+    }
+}
+
+void SetPointers(const Vertex* vertices) {
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), vertices->position);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), vertices->texCoord);
+    glNormalPointer(GL_FLOAT, sizeof(Vertex), &vertices->normal.x);
+}
+
+} // namespace
+
+CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_t byteLimit) {
+    Release();
+    model = &source;
+    const std::vector<ModelObject>& objects = source.objects;
+    size_t triangles = 0;
+    size_t multiSegmentTriangles = 0;
+    for (size_t i = 0; i < objects.size();) {
+        // A run of objects with one transform, cut into parts of at most kPartTriangles.
+        size_t end = i + 1;
+        while (end < objects.size() && SameTransform(objects[end], objects[i])) {
+            ++end;
+        }
+        Part part;
+        part.transformObject = i;
+        part.firstSegment = segments.size();
+        auto close = [&] {
+            if (part.triangles > 0) {
+                if (part.segmentCount > 1) {
+                    multiSegmentTriangles += part.triangles;
+                }
+                parts.push_back(std::move(part));
+            }
+            part = Part();
+            part.transformObject = i;
+            part.firstSegment = segments.size();
+        };
+        for (size_t o = i; o < end; ++o) {
+            const size_t count = objects[o].faces.size();
+            for (size_t first = 0; first < count;) {
+                const size_t take = std::min(count - first, kPartTriangles - part.triangles);
+                segments.push_back({o, first, first + take});
+                ++part.segmentCount;
+                part.triangles += take;
+                first += take;
+                if (part.triangles == kPartTriangles) {
+                    close();
+                }
+            }
+            triangles += count;
+        }
+        close();
+        i = end;
+    }
+
+    // The box, and the corner Model::Render ends on.
+    for (const Part& part : parts) {
+        const ModelObject& object = objects[part.transformObject];
+        float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, high[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
+        for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
+            const Segment& segment = segments[s];
+            const std::vector<Face>& faces = objects[segment.object].faces;
+            for (size_t f = segment.first; f < segment.last; ++f) {
+                for (const Vertex& corner : faces[f].corners) {
+                    for (int k = 0; k < 3; ++k) {
+                        low[k] = std::min(low[k], corner.position[k]);
+                        high[k] = std::max(high[k], corner.position[k]);
+                    }
+                }
+            }
+        }
+        for (int c = 0; c < 8; ++c) {
+            const float in[3] = {c & 1 ? high[0] : low[0], c & 2 ? high[1] : low[1], c & 4 ? high[2] : low[2]};
+            float out[3];
+            Transform(object, in, out);
+            for (int k = 0; k < 3; ++k) {
+                boxLow[k] = boxed ? std::min(boxLow[k], out[k]) : out[k];
+                boxHigh[k] = boxed ? std::max(boxHigh[k], out[k]) : out[k];
+            }
+            boxed = true;
+        }
+    }
+    for (int k = 0; k < 3 && boxed; ++k) {
+        boxed = std::isfinite(boxLow[k]) && std::isfinite(boxHigh[k]);
+    }
+    for (auto object = objects.rbegin(); object != objects.rend() && !hasLast; ++object) {
+        if (!object->faces.empty()) {
+            last = object->faces.back().corners[2];
+            hasLast = true;
+        }
+    }
+
+    const size_t millions = (wanted == DisplayLists ? kListBytesPerMillion : kArrayBytesPerMillion);
+    const size_t counted = wanted == DisplayLists ? triangles : multiSegmentTriangles;
+    const double need = static_cast<double>(counted) / 1e6 * static_cast<double>(millions);
+    kind = wanted != Immediate && need <= static_cast<double>(byteLimit) ? wanted : Immediate;
+    bytes = kind == Immediate ? 0 : static_cast<size_t>(need);
+    if (kind == Immediate) {
+        compiled = parts.size();
+        for (Part& part : parts) {
+            part.ready = true;
+        }
+    }
+    return kind;
+}
+
+bool CompiledModel::CompileStep(std::chrono::steady_clock::time_point deadline) {
+    if (compiled < parts.size() && kind == DisplayLists && parts[compiled].list == 0) {
+        // One block of names for the whole model; 0 when the driver has none, then the parts draw as
+        // they are.
+        const GLuint first = glGenLists(static_cast<GLsizei>(parts.size()));
+        for (size_t i = 0; i < parts.size(); ++i) {
+            parts[i].list = first == 0 ? 0 : first + static_cast<GLuint>(i);
+        }
+        if (first == 0) {
+            kind = Immediate;
+            bytes = 0;
+        }
+    }
+    while (compiled < parts.size()) {
+        Part& part = parts[compiled];
+        if (kind == DisplayLists) {
+            glNewList(part.list, GL_COMPILE);
+            glBegin(GL_TRIANGLES);
+            for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
+                const Segment& segment = segments[s];
+                const Face* faces = model->objects[segment.object].faces.data();
+                for (size_t f = segment.first; f < segment.last; ++f) {
+                    for (const Vertex& corner : faces[f].corners) {
+                        glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
+                        glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);
+                        glVertex3f(corner.position[0], corner.position[1], corner.position[2]);
+                    }
+                }
+            }
+            glEnd();
+            glEndList();
+        } else if (kind == VertexArrays && part.segmentCount > 1) {
+            part.copied.reserve(part.triangles * 3);
+            for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
+                const Segment& segment = segments[s];
+                const Face* faces = model->objects[segment.object].faces.data();
+                for (size_t f = segment.first; f < segment.last; ++f) {
+                    part.copied.insert(part.copied.end(), faces[f].corners, faces[f].corners + 3);
+                }
+            }
+        }
+        part.ready = true;
+        ++compiled;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    return compiled == parts.size();
+}
+
+void CompiledModel::Release() {
+    if (kind == DisplayLists && !parts.empty() && parts[0].list != 0) {
+        glDeleteLists(parts[0].list, static_cast<GLsizei>(parts.size()));
+    }
+    model = nullptr;
+    kind = Immediate;
+    segments.clear();
+    parts.clear();
+    compiled = 0;
+    bytes = 0;
+    hasLast = false;
+    boxed = false;
+}
+
+void CompiledModel::RenderFacesOf(const Part& part) const {
+    for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
+        const Segment& segment = segments[s];
+        RenderFaces(model->objects[segment.object], segment.first, segment.last);
+    }
+}
+
+void CompiledModel::RenderPart(size_t index) const {
+    const Part& part = parts[index];
+    const ModelObject& object = model->objects[part.transformObject];
+    glPushMatrix();
+    if (HasTransform(object)) {
+        ApplyTransform(object);
+    }
+    if (!part.ready || kind == Immediate) {
+        RenderFacesOf(part);
+    } else if (kind == DisplayLists) {
+        glCallList(part.list);
+    } else {
+        const Vertex* vertices = part.segmentCount > 1
+                                     ? part.copied.data()
+                                     : model->objects[segments[part.firstSegment].object].faces.data()
+                                               [segments[part.firstSegment].first]
+                                               .corners;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        SetPointers(vertices);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(part.triangles * 3));
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    glPopMatrix();
+}
+
+void CompiledModel::Render() const {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        RenderPart(i);
+    }
+    RestoreCurrent();
+}
+
+void CompiledModel::RestoreCurrent() const {
+    if (hasLast) {
+        glNormal3f(last.normal.x, last.normal.y, last.normal.z);
+        glTexCoord2f(last.texCoord[0], last.texCoord[1]);
+    }
+}
+
+bool CompiledModel::Box(float low[3], float high[3]) const {
+    if (!boxed) {
+        return false;
+    }
+    std::copy(boxLow, boxLow + 3, low);
+    std::copy(boxHigh, boxHigh + 3, high);
+    return true;
+}

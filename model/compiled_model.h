@@ -1,0 +1,82 @@
+// A model made ready once for drawing many copies: its triangles cut into parts of a bounded size, each
+// part drawn from a display list or from vertex arrays, under the transform of its objects. Objects in
+// a row with the same transform share parts. A part not (yet) compiled is drawn from the model's faces
+// in immediate mode, as Model::Render draws them, so a model too large for the memory bound, or one
+// still being compiled, draws as before. Lighting and colour are the caller's; every vertex carries its
+// normal and texture coordinate.
+#pragma once
+
+#include "model/model.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CompiledModel {
+  public:
+    enum Kind { Immediate, DisplayLists, VertexArrays };
+
+    // A part is compiled in one go: its size bounds the time one compile step or one part's drawing takes.
+    static constexpr size_t kPartTriangles = 32768;
+    // The most a model's compiled form may take, and the most one million triangles take in each form:
+    // a display list keeps every corner (32 bytes) and an index; vertex arrays copy the corners of
+    // parts that join several objects and point into the faces of the others.
+    static constexpr size_t kByteLimit = size_t{320} << 20;
+    static constexpr size_t kListBytesPerMillion = size_t{108} << 20;
+    static constexpr size_t kArrayBytesPerMillion = size_t{96} << 20;
+
+    CompiledModel() = default;
+    CompiledModel(const CompiledModel&) = delete;
+    CompiledModel& operator=(const CompiledModel&) = delete;
+
+    // Cuts `model` into parts and decides the form: `kind`, unless the model would take more than
+    // `byteLimit` in it, then Immediate. Makes no GL call; CompileStep does the compiling. The model's
+    // faces must stay as they are until the next Build or Release; its transforms are read at each draw.
+    Kind Build(const Model& model, Kind kind, size_t byteLimit = kByteLimit);
+    // Compiles parts until `deadline` passes (at least one); true once every part is ready. Needs the
+    // GL context current.
+    bool CompileStep(std::chrono::steady_clock::time_point deadline);
+    // Deletes the display lists (GL context current) and forgets the model.
+    void Release();
+
+    Kind GetKind() const { return kind; }
+    size_t PartCount() const { return parts.size(); }
+    size_t Bytes() const { return bytes; }
+    // Draws one part: its objects' transform (inside a push and pop) and its triangles.
+    void RenderPart(size_t part) const;
+    // Draws every part, then sets the current normal and texture coordinate that Model::Render leaves.
+    void Render() const;
+    // The current normal and texture coordinate that Model::Render leaves behind (its last corner's);
+    // for a copy drawn from arrays, or not drawn at all, so that what follows sees the same state.
+    void RestoreCurrent() const;
+
+    // The box around every corner under its object's transform as it was at Build; false when the
+    // model has no triangles or the box is not finite (then it cannot be culled).
+    bool Box(float low[3], float high[3]) const;
+
+  private:
+    struct Segment {
+        size_t object, first, last;
+    };
+    struct Part {
+        size_t firstSegment = 0, segmentCount = 0;
+        size_t transformObject = 0;
+        size_t triangles = 0;
+        uint32_t list = 0;
+        bool ready = false;
+        std::vector<Vertex> copied; // vertex arrays of a part of several segments
+    };
+    void RenderFacesOf(const Part& part) const;
+
+    const Model* model = nullptr;
+    Kind kind = Immediate;
+    std::vector<Segment> segments;
+    std::vector<Part> parts;
+    size_t compiled = 0;
+    size_t bytes = 0;
+    bool hasLast = false;
+    Vertex last;
+    bool boxed = false;
+    float boxLow[3] = {0.0f, 0.0f, 0.0f}, boxHigh[3] = {0.0f, 0.0f, 0.0f};
+};

@@ -1,0 +1,160 @@
+// Culling against the view's six planes, the nearest-first order and the drawing a part at a time.
+#include "world/leaf_walk.h"
+
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// clip = projection * modelview, both column-major as GL keeps them.
+void Multiply(const float a[16], const float b[16], float out[16]) {
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += a[k * 4 + row] * b[column * 4 + k];
+            }
+            out[column * 4 + row] = sum;
+        }
+    }
+}
+
+// A box lies wholly outside when all eight corners are on the outer side of one clip plane.
+bool Outside(const float clip[16], const float low[3], const float high[3]) {
+    float w[8], c[8][3];
+    for (int i = 0; i < 8; ++i) {
+        const float p[3] = {i & 1 ? high[0] : low[0], i & 2 ? high[1] : low[1], i & 4 ? high[2] : low[2]};
+        for (int row = 0; row < 4; ++row) {
+            const float v = clip[row] * p[0] + clip[4 + row] * p[1] + clip[8 + row] * p[2] + clip[12 + row];
+            if (row == 3) {
+                w[i] = v;
+            } else {
+                c[i][row] = v;
+            }
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = -1; side <= 1; side += 2) {
+            bool allOut = true;
+            for (int i = 0; i < 8 && allOut; ++i) {
+                allOut = side * c[i][axis] > w[i];
+            }
+            if (allOut) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DrawBox(const float low[3], const float high[3]) {
+    static const struct {
+        float normal[3];
+        int corners[4]; // bit 0: high x, bit 1: high y, bit 2: high z
+    } sides[6] = {
+        {{-1, 0, 0}, {0, 4, 6, 2}}, {{1, 0, 0}, {1, 3, 7, 5}}, {{0, -1, 0}, {0, 1, 5, 4}},
+        {{0, 1, 0}, {2, 6, 7, 3}},  {{0, 0, -1}, {0, 2, 3, 1}}, {{0, 0, 1}, {4, 5, 7, 6}},
+    };
+    glBegin(GL_QUADS);
+    for (const auto& side : sides) {
+        glNormal3f(side.normal[0], side.normal[1], side.normal[2]);
+        for (int corner : side.corners) {
+            glVertex3f(corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1], corner & 4 ? high[2] : low[2]);
+        }
+    }
+    glEnd();
+}
+
+} // namespace
+
+void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nearestFirst) {
+    model = &compiled;
+    next = 0;
+    part = 0;
+    copies = 0;
+    culled = 0;
+    hasBox = compiled.Box(low, high);
+
+    std::vector<const MapNode*> nodes;
+    world.root.CollectLeaves(nodes);
+    float modelview[16], projection[16], clip[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    Multiply(projection, modelview, clip);
+    leaves.clear();
+    for (const MapNode* node : nodes) {
+        const float x = static_cast<float>(node->x), z = static_cast<float>(node->y);
+        // The leaf's ground quad together with the model's box on its corner.
+        float boxLow[3] = {x, 0.0f, z};
+        float boxHigh[3] = {x + static_cast<float>(node->width), 0.0f, z + static_cast<float>(node->height)};
+        if (hasBox) {
+            const float shift[3] = {x, 0.0f, z};
+            for (int k = 0; k < 3; ++k) {
+                boxLow[k] = std::min(boxLow[k], low[k] + shift[k]);
+                boxHigh[k] = std::max(boxHigh[k], high[k] + shift[k]);
+            }
+        }
+        // A model without a usable box is never culled.
+        const bool visible = !hasBox || !Outside(clip, boxLow, boxHigh);
+        culled += visible ? 0 : 1;
+        float centre[3], eye[3];
+        for (int k = 0; k < 3; ++k) {
+            centre[k] = (boxLow[k] + boxHigh[k]) * 0.5f;
+        }
+        for (int row = 0; row < 3; ++row) {
+            eye[row] = modelview[row] * centre[0] + modelview[4 + row] * centre[1] + modelview[8 + row] * centre[2] +
+                       modelview[12 + row];
+        }
+        leaves.push_back({node, visible, std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2])});
+    }
+    if (nearestFirst) {
+        std::stable_sort(leaves.begin(), leaves.end(),
+                         [](const Leaf& a, const Leaf& b) { return a.distance < b.distance; });
+    }
+}
+
+void LeafWalk::FinishLeaf(const Leaf& leaf, bool box) {
+    leaf.node->BeginLeaf();
+    // The quad takes the normal and texture coordinate the copy leaves, drawn or not.
+    model->RestoreCurrent();
+    if (box && hasBox) {
+        DrawBox(low, high);
+        model->RestoreCurrent();
+    }
+    leaf.node->EndLeaf();
+}
+
+bool LeafWalk::Step(Clock::time_point deadline, bool boxes) {
+    const size_t partCount = model ? model->PartCount() : 0;
+    while (next < leaves.size()) {
+        const Leaf& leaf = leaves[next];
+        if (!leaf.visible || partCount == 0) {
+            FinishLeaf(leaf, false);
+            ++next;
+            continue;
+        }
+        if (boxes) {
+            FinishLeaf(leaf, true);
+            ++next;
+            part = 0;
+            continue;
+        }
+        if (part == 0) {
+            ++copies;
+        }
+        leaf.node->BeginLeaf();
+        model->RenderPart(part);
+        glPopMatrix();
+        if (++part == partCount) {
+            FinishLeaf(leaf, false);
+            ++next;
+            part = 0;
+        }
+        if (Clock::now() >= deadline) {
+            break;
+        }
+    }
+    return Done();
+}
