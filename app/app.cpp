@@ -114,7 +114,8 @@ void App::PollModel() {
     if (loaded) {
         compiledModel.Release();
         drawGiven = loadGiven;
-        compiling = drawGiven && compiledModel.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
+        compiling =
+            drawGiven && compiledModel.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
         ++scene;
     }
 }

@@ -48,7 +48,8 @@ void Transform(const ModelObject& object, const float in[3], float out[3]) {
         const double x = axis[0], y = axis[1], z = axis[2];
         const double r[3] = {(t * x * x + c) * p[0] + (t * x * y - s * z) * p[1] + (t * x * z + s * y) * p[2],
                              (t * x * y + s * z) * p[0] + (t * y * y + c) * p[1] + (t * y * z - s * x) * p[2],
-                             (t * x * z - s * y) * p[0] + (t * y * z + s * x) * p[1] + (t * z * z + c) * p[2]};
+                             (t * x * z - s * y) * p[0] + (t * y * z + s * x) * p[1] +
+                                 (t * z * z + c) * p[2]};
         std::copy(r, r + 3, p);
     }
     for (int i = 0; i < 3; ++i) {
@@ -125,7 +126,8 @@ CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_
             }
         }
         for (int c = 0; c < 8; ++c) {
-            const float in[3] = {c & 1 ? high[0] : low[0], c & 2 ? high[1] : low[1], c & 4 ? high[2] : low[2]};
+            const float in[3] = {c & 1 ? high[0] : low[0], c & 2 ? high[1] : low[1],
+                                 c & 4 ? high[2] : low[2]};
             float out[3];
             Transform(object, in, out);
             for (int k = 0; k < 3; ++k) {
@@ -242,11 +244,10 @@ void CompiledModel::RenderPart(size_t index) const {
     } else if (kind == DisplayLists) {
         glCallList(part.list);
     } else {
-        const Vertex* vertices = part.segmentCount > 1
-                                     ? part.copied.data()
-                                     : model->objects[segments[part.firstSegment].object].faces.data()
-                                               [segments[part.firstSegment].first]
-                                               .corners;
+        const Vertex* vertices = part.segmentCount > 1 ? part.copied.data()
+                                                       : model->objects[segments[part.firstSegment].object]
+                                                             .faces.data()[segments[part.firstSegment].first]
+                                                             .corners;
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);

@@ -54,14 +54,15 @@ void DrawBox(const float low[3], const float high[3]) {
         float normal[3];
         int corners[4]; // bit 0: high x, bit 1: high y, bit 2: high z
     } sides[6] = {
-        {{-1, 0, 0}, {0, 4, 6, 2}}, {{1, 0, 0}, {1, 3, 7, 5}}, {{0, -1, 0}, {0, 1, 5, 4}},
+        {{-1, 0, 0}, {0, 4, 6, 2}}, {{1, 0, 0}, {1, 3, 7, 5}},  {{0, -1, 0}, {0, 1, 5, 4}},
         {{0, 1, 0}, {2, 6, 7, 3}},  {{0, 0, -1}, {0, 2, 3, 1}}, {{0, 0, 1}, {4, 5, 7, 6}},
     };
     glBegin(GL_QUADS);
     for (const auto& side : sides) {
         glNormal3f(side.normal[0], side.normal[1], side.normal[2]);
         for (int corner : side.corners) {
-            glVertex3f(corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1], corner & 4 ? high[2] : low[2]);
+            glVertex3f(corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                       corner & 4 ? high[2] : low[2]);
         }
     }
     glEnd();
@@ -104,8 +105,8 @@ void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nea
             centre[k] = (boxLow[k] + boxHigh[k]) * 0.5f;
         }
         for (int row = 0; row < 3; ++row) {
-            eye[row] = modelview[row] * centre[0] + modelview[4 + row] * centre[1] + modelview[8 + row] * centre[2] +
-                       modelview[12 + row];
+            eye[row] = modelview[row] * centre[0] + modelview[4 + row] * centre[1] +
+                       modelview[8 + row] * centre[2] + modelview[12 + row];
         }
         leaves.push_back({node, visible, std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2])});
     }
@@ -116,6 +117,7 @@ void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nea
 }
 
 void LeafWalk::FinishLeaf(const Leaf& leaf, bool box) {
+    ++copies;
     leaf.node->BeginLeaf();
     // The quad takes the normal and texture coordinate the copy leaves, drawn or not.
     model->RestoreCurrent();
@@ -130,19 +132,12 @@ bool LeafWalk::Step(Clock::time_point deadline, bool boxes) {
     const size_t partCount = model ? model->PartCount() : 0;
     while (next < leaves.size()) {
         const Leaf& leaf = leaves[next];
-        if (!leaf.visible || partCount == 0) {
-            FinishLeaf(leaf, false);
-            ++next;
-            continue;
-        }
-        if (boxes) {
-            FinishLeaf(leaf, true);
+        if (!leaf.visible || partCount == 0 || boxes) {
+            // A copy under way when the boxes begin has its box drawn over the parts it has.
+            FinishLeaf(leaf, boxes && leaf.visible);
             ++next;
             part = 0;
             continue;
-        }
-        if (part == 0) {
-            ++copies;
         }
         leaf.node->BeginLeaf();
         model->RenderPart(part);

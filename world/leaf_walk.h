@@ -25,7 +25,8 @@ class LeafWalk {
     bool Step(Clock::time_point deadline, bool boxes);
     bool Done() const { return next >= leaves.size(); }
 
-    // Copies drawn in full (or begun in full) so far, and copies left out as outside the view.
+    // The leaves walked so far, each counted as one copy whether drawn in full, as its box or left out
+    // as outside the view, as the demo's counter has them; and those left out.
     int Copies() const { return copies; }
     int Culled() const { return culled; }
 
