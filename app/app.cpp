@@ -18,8 +18,10 @@ namespace {
 
 const char* const kFontFile = "AFTED___.TTF";
 // A model that loads within this time is in place when OnInit returns, as if loaded right there; so is
-// a small one however long a busy machine takes to read it, so that the first frame draws it.
+// a small one (or one whose size is not known yet) that a busy machine reads within the longer time, so
+// that the first frame draws it. A read that stalls holds the first frame no longer than that.
 constexpr std::chrono::milliseconds kStartupLoadWait(100);
+constexpr std::chrono::milliseconds kSmallModelWait(1000);
 constexpr unsigned long long kSmallModelBytes = 4ull << 20;
 // A load shows its progress in the title once it has run this long.
 constexpr std::chrono::milliseconds kProgressDelay(200);
@@ -72,12 +74,25 @@ void App::OnInit() {
     camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
 
     StartLoad(modelFile, modelGiven);
-    const auto start = std::chrono::steady_clock::now();
-    while (loader.Busy() && !loader.WaitDone(std::chrono::milliseconds(5)) &&
-           (std::chrono::steady_clock::now() - start < kStartupLoadWait ||
-            loader.FileSize() <= kSmallModelBytes)) {
-    }
+    WaitForFirstModel();
     PollModel();
+}
+
+// Past the first moments the window is kept live: peeking serves the window manager's checks that it
+// answers, and a message waiting (a close, a key) is the user's, which the main loop takes at once.
+void App::WaitForFirstModel() {
+    const auto start = std::chrono::steady_clock::now();
+    while (loader.Busy() && !loader.WaitDone(std::chrono::milliseconds(5))) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited < kStartupLoadWait) {
+            continue;
+        }
+        MSG waiting;
+        if (waited >= kSmallModelWait || loader.FileSize() > kSmallModelBytes ||
+            PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+            return;
+        }
+    }
 }
 
 void App::SetModelFile(const std::string& fileName, bool fit) {

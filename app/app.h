@@ -48,6 +48,8 @@ class App : public Engine {
     void OnFrame() override;
 
   private:
+    // OnInit's bounded wait for the model it started loading.
+    void WaitForFirstModel();
     void StartLoad(const std::string& fileName, bool given);
     bool SampleArrows();
     void OnGivenFrame();

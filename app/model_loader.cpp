@@ -1,5 +1,6 @@
 // The loading thread and its hand-over. The thread touches nothing but its job; the main thread reads
-// the job's progress counters and, once the thread is joined, its model.
+// the job's progress counters and, once the thread is joined, its model. A stopped job is handed to its
+// thread alone, which frees it when its read at last returns.
 #include "app/model_loader.h"
 
 #include <system_error>
@@ -8,25 +9,25 @@ ModelLoader::~ModelLoader() {
     Stop();
 }
 
-void ModelLoader::Run(Job& job) {
-    job.model.SetLoadWatch(&job.watch);
-    Model& loadable = job.model;
-    job.loaded = loadable.Load(job.fileName.c_str());
-    std::lock_guard<std::mutex> hold(job.lock);
-    job.done = true;
-    job.ended.notify_all();
+void ModelLoader::Run(const std::shared_ptr<Job>& job) {
+    job->model.SetLoadWatch(&job->watch);
+    Model& loadable = job->model;
+    job->loaded = loadable.Load(job->fileName.c_str());
+    std::lock_guard<std::mutex> hold(job->lock);
+    job->done = true;
+    job->ended.notify_all();
 }
 
 void ModelLoader::Start(const std::string& fileName) {
     Stop();
-    job = std::make_unique<Job>();
+    job = std::make_shared<Job>();
     job->fileName = fileName;
     job->start = std::chrono::steady_clock::now();
     try {
-        worker = std::thread(Run, std::ref(*job));
+        worker = std::thread(Run, job);
     } catch (const std::system_error&) {
         // No thread to be had: load here and now, as the program did before it had one.
-        Run(*job);
+        Run(job);
     }
 }
 
@@ -39,7 +40,9 @@ void ModelLoader::Join() {
 void ModelLoader::Stop() {
     if (job) {
         job->watch.stop.store(true);
-        Join();
+        if (worker.joinable()) {
+            worker.detach();
+        }
         job.reset();
     }
 }

@@ -1,6 +1,8 @@
 // Loads a model file on a thread of its own, so that the window stays live while a large one is read.
 // The thread only parses into a model of its own, with no OpenGL or window calls; the main thread takes
-// the finished model over. One load at a time: a new one stops the one under way.
+// the finished model over. One load at a time: a new one stops the one under way. A stopped load is
+// never waited for: its thread may be stuck in a read that does not return (a hung share), so it is
+// left to end on its own, or with the process.
 #pragma once
 
 #include "model/obj_model.h"
@@ -20,7 +22,8 @@ class ModelLoader {
     ~ModelLoader();
 
     void Start(const std::string& fileName);
-    // Stops the load under way, if any, and drops it.
+    // Stops the load under way, if any, and drops it at once: its thread ends by itself, freeing what
+    // it read.
     void Stop();
 
     // A load was started and its result not yet taken.
@@ -51,9 +54,10 @@ class ModelLoader {
         std::condition_variable ended;
         std::chrono::steady_clock::time_point start;
     };
-    static void Run(Job& job);
+    // The thread shares its job, so that a stopped one can go on to the end of a stalled read alone.
+    static void Run(const std::shared_ptr<Job>& job);
     void Join();
 
-    std::unique_ptr<Job> job;
+    std::shared_ptr<Job> job;
     std::thread worker;
 };
