@@ -2,6 +2,8 @@
 // begins with '-' can still be named.
 #include "app/command_line.h"
 
+#include "platform/report_error.h"
+
 const char* const kVersionText = "pellucor 1.0.0\n";
 
 const char* UsageText() {
@@ -32,7 +34,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.fit = true;
         } else if (option) {
             result.action = CommandLine::Misuse;
-            result.error = "pellucor: unknown option '" + argument + "'";
+            result.error = "pellucor: unknown option '" + ShownName(argument.c_str()) + "'";
             return result;
         } else if (!result.file.empty() || argument.empty()) {
             result.action = CommandLine::Misuse;

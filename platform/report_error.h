@@ -1,5 +1,13 @@
 // The one way the program and its platform layer tell the user of a failure: a single line on stderr,
 // "WHAT: text", WHAT naming the API ("GLX", "X11") or the file. The text starts with a capital letter.
+// Whatever the name, the line keeps its reason and its newline, and no control byte reaches the
+// terminal raw.
 #pragma once
 
+#include <string>
+
 void ReportError(const char* what, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// A name as messages show it: each control byte as \xHH, and a name too long for a line shortened in
+// the middle, "..." standing for what is left out (never inside a UTF-8 character or an escape).
+std::string ShownName(const char* name);

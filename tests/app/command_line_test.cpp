@@ -31,6 +31,7 @@ TEST(CommandLine, EachFormAsksForItsAction) {
         {{"my.obj", "--help"}, CommandLine::Help, false, "my.obj", ""},
         {{"--bogus"}, CommandLine::Misuse, false, "", "pellucor: unknown option '--bogus'"},
         {{"-f"}, CommandLine::Misuse, false, "", "pellucor: unknown option '-f'"},
+        {{"--\x1b[31m\a"}, CommandLine::Misuse, false, "", "pellucor: unknown option '--\\x1b[31m\\x07'"},
         {{"a.obj", "b.obj"}, CommandLine::Misuse, false, "a.obj", "pellucor: more than one file"},
         {{""}, CommandLine::Misuse, false, "", "pellucor: an empty file name"},
     };
