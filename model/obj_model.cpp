@@ -1,8 +1,9 @@
 // Reading of the model file. The format is defined by a character-at-a-time reading with fgetc, fscanf
-// and fgets. Load reads the file in chunks and replays that reading over them (TextInput), reproducing
-// the C library's scanning of "%f" byte for byte (float_scan.h); the tests hold the stdio reading the
-// replay is checked against. Face indices are read a character at a time, so that an index past int's
-// range means the same with every C library. Assumes the "C" locale, which the program never changes.
+// and fgets (the rest of a line discarded whole, however long). Load reads the file in chunks and
+// replays that reading over them (TextInput), reproducing the C library's scanning of "%f" byte for
+// byte (float_scan.h); the tests hold the stdio reading the replay is checked against. Face indices are read
+// a character at a time, so that an index past int's range means the same with every C library. Assumes the
+// "C" locale, which the program never changes.
 #include "model/obj_model.h"
 
 #include "model/float_scan.h"
@@ -10,7 +11,6 @@
 #include "platform/regular_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -24,8 +24,6 @@
 
 namespace {
 
-// One bounded discard reads at most 99 characters (fgets with size 100), stopping after a newline.
-constexpr int kLineRead = 100;
 // What Load holds of the file at a time.
 constexpr std::size_t kChunk = 256 * 1024;
 
@@ -45,7 +43,7 @@ int64_t SignedIndex(bool negative, uint64_t magnitude) {
     return negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// One corner of a face line: "a", "a/b", "a//c" or "a/b/c". The normal index c is read and not used.
+// One corner of a face line: "a", "a/b", "a//c" or "a/b/c", the texture and normal indices maybe empty.
 struct CornerRef {
     int64_t position = 0;
     int64_t texCoord = 0;
@@ -69,27 +67,15 @@ class TextInput {
     bool AtEnd() { return pos == end && !Refill(); }
     int Get() { return Next(); }
 
-    bool DiscardLine() {
-        if (pos == end && !Refill()) {
-            return false;
-        }
-        if (*pos == '\n') {
-            ++pos;
-            return true;
-        }
-        std::size_t left = kLineRead - 1;
-        for (;;) {
-            std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - pos), left);
-            const void* newline = std::memchr(pos, '\n', n);
+    // The rest of the line and its newline, however long the line.
+    void DiscardLine() {
+        while (pos < end || Refill()) {
+            const void* newline = std::memchr(pos, '\n', static_cast<std::size_t>(end - pos));
             if (newline != nullptr) {
                 pos = static_cast<const unsigned char*>(newline) + 1;
-                return true;
+                return;
             }
-            pos += n;
-            left -= n;
-            if (left == 0 || !Refill()) {
-                return true;
-            }
+            pos = end;
         }
     }
 
@@ -197,7 +183,9 @@ class TextInput {
         }
         std::size_t got = file->Read(buffer, capacity);
         if (watch != nullptr) {
-            watch->bytesRead.fetch_add(got, std::memory_order_relaxed);
+            // The file's own bytes, so that a CR LF file's share read reaches its size.
+            watch->bytesRead.fetch_add(file->BytesRead() - counted, std::memory_order_relaxed);
+            counted = file->BytesRead();
         }
         pos = reinterpret_cast<const unsigned char*>(buffer);
         end = pos + got;
@@ -272,6 +260,7 @@ class TextInput {
     char* buffer;
     std::size_t capacity;
     LoadWatch* watch;
+    unsigned long long counted = 0;
     bool stopped = false;
 };
 
@@ -279,7 +268,16 @@ bool FitsInt(int64_t index) {
     return index >= INT_MIN && index <= INT_MAX;
 }
 
-// "a", "a/b", "a//c" or "a/b/c". The normal index c is read and checked only for its range.
+// Whether an index begins at the next character: after a slash an index slot is empty unless a digit or
+// a sign follows at once, as in "1/", "1//" and "1/2/".
+template <class Input> bool IndexFollows(Input& in) {
+    const int c = in.Get();
+    in.PushBack(c);
+    return IsDigit(c) || c == '-' || c == '+';
+}
+
+// "a", "a/b", "a//c" or "a/b/c", the texture or normal index maybe empty. False when a number the
+// corner begins does not read.
 template <class Input> bool ReadCorner(Input& in, CornerRef& corner, bool lineOnly) {
     corner.hasTexCoord = false;
     corner.normal = 0;
@@ -289,14 +287,16 @@ template <class Input> bool ReadCorner(Input& in, CornerRef& corner, bool lineOn
     if (!in.Literal('/')) {
         return true;
     }
-    if (in.Literal('/')) {
-        return in.ScanIndex(corner.normal, lineOnly);
+    if (IndexFollows(in)) {
+        if (!in.ScanIndex(corner.texCoord, lineOnly)) {
+            return false;
+        }
+        corner.hasTexCoord = true;
     }
-    if (!in.ScanIndex(corner.texCoord, lineOnly)) {
-        return false;
+    if (!in.Literal('/') || !IndexFollows(in)) {
+        return true;
     }
-    corner.hasTexCoord = true;
-    return !in.Literal('/') || in.ScanIndex(corner.normal, lineOnly);
+    return in.ScanIndex(corner.normal, lineOnly);
 }
 
 // The entry `index` names in a list of `size` entries whose numbering begins at entry `first`: 1 … n
@@ -317,23 +317,42 @@ void CountLine(int& counter) {
 }
 
 // Why a face line gives no triangle, in the order a face is checked.
-enum Skip { kKept, kShort, kNoPosition, kNoTexCoord, kNoNormal, kSkipKinds };
+enum Skip { kKept, kShort, kTooMany, kNoPosition, kNoTexCoord, kNoNormal, kSkipKinds };
 
 const char* const kSkipWords[kSkipKinds][2] = {
     {"", ""},
     {"has fewer than three corners", "have fewer than three corners"},
+    {"has more than 65536 corners", "have more than 65536 corners"},
     {"names no position", "name no position"},
     {"names no texture coordinate", "name no texture coordinate"},
     {"has a normal index past the range of int", "have a normal index past the range of int"},
 };
+static_assert(ObjModel::kMaxFaceCorners == 65536, "the skip text names the bound");
 
 // The two numberings a file may use.
 enum Numbering { kPerObject, kFileWide };
 
-// A corner by its entries: texCoord 0 for none, k + 1 for entry k.
+// How many entries each list holds at some point of the file.
+struct Lists {
+    std::size_t positions = 0;
+    std::size_t texCoords = 0;
+    std::size_t normals = 0;
+
+    bool Empty() const { return positions == 0 && texCoords == 0 && normals == 0; }
+};
+
+// A corner by its entries: texCoord and normal 0 for none, k + 1 for entry k.
 struct CornerEntries {
     uint32_t position;
     uint32_t texCoord;
+    uint32_t normal;
+};
+
+// A corner's position and texture indices as written (texture 0: none). A polygon's corners follow a
+// header {0, count} (a written position index is never 0); a triangle's have none.
+struct WrittenCorner {
+    int32_t position;
+    int32_t texCoord;
 };
 
 // A list in fixed-size blocks that never move: growing copies nothing, and it holds at most one block
@@ -368,16 +387,20 @@ template <class T> class BlockList {
 
 } // namespace
 
-// One load's reading. Positions and texture coordinates are kept for the whole file, so that a face
-// can be resolved both ways: per object (index 1 is the current object's first entry) and across the
-// file (index 1 is the file's first entry; only entries read before the face count). The file is read
-// per object until a face that numbering drops is kept by the file-wide one; from then on it is read
-// file-wide, and the faces read before are resolved again. For that each face keeps the indices it was
-// written with in its corners' normals, which the loader never fills otherwise, until the end of the
-// file, when they are set to (0, 0, 0) again.
+// One load's reading. Positions, texture coordinates (and normals, when read) are kept for the whole
+// file, so that a face can be resolved both ways: per object (index 1 is the current object's first
+// entry) and across the file (index 1 is the file's first entry; only entries read before the face
+// count). The file is read in the numbering that resolves more faces, per object when they tie; across
+// the file a face counts for that only when it names an entry of its own object, so that the faces of a
+// file written per object, which name earlier objects' entries when read across the file, do not count
+// there. Faces are built in one numbering as they are read; when the other one leads (at most once
+// during the reading, and once more at its end) every face read so far is built again from the indices
+// it was written with, which are kept for the faces of all objects but a load's first ones (those read
+// alike both ways).
 class ObjReading {
   public:
-    explicit ObjReading(ObjModel& model_) : model(model_), firstObject(model_.objects.size()) {}
+    explicit ObjReading(ObjModel& model_)
+        : model(model_), firstObject(model_.objects.size()), readNormals(model_.readNormals) {}
 
     template <class Input> void ParseLines(Input& in);
 
@@ -388,43 +411,51 @@ class ObjReading {
     struct TexCoord {
         float uv[2];
     };
-    // The lists' sizes the faces of a finished object saw: no entry follows a face within an object.
+    struct Normal {
+        float xyz[3];
+    };
+    // An object's lists: where its entries begin, the sizes its faces saw (no entry follows a face within
+    // an object), and its written corners.
     struct ObjectLists {
-        std::size_t positions;
-        std::size_t texCoords;
+        Lists first;
+        Lists sizes;
+        std::size_t written;
+        std::size_t writtenEnd;
     };
 
-    // A triangle's corner with the indices it was written with in its normal.
-    static Vertex StashedCorner(const Position& position, const TexCoord& texCoord, const CornerRef& ref) {
-        const auto writtenPosition = static_cast<int32_t>(ref.position);
-        const auto writtenTexCoord = static_cast<int32_t>(ref.hasTexCoord ? ref.texCoord : 0);
+    static Vertex Corner(const Position& position, const TexCoord& texCoord, const Normal& normal) {
         return {{position.xyz[0], position.xyz[1], position.xyz[2]},
                 {texCoord.uv[0], texCoord.uv[1]},
-                Vec3(std::bit_cast<float>(writtenPosition), std::bit_cast<float>(writtenTexCoord), 0.0f)};
+                Vec3(normal.xyz[0], normal.xyz[1], normal.xyz[2])};
     }
+
+    Lists Sizes() const { return {positions.size(), texCoords.size(), normals.size()}; }
 
     template <class Input> void ParseVertexLine(Input& in);
     template <class Input> void ParseFaceLine(Input& in);
     template <class Input> std::size_t ReadCorners(Input& in);
     bool AddObjectTriangle();
-    Skip Resolve(std::size_t count, std::size_t firstPosition, std::size_t firstTexCoord,
-                 std::vector<CornerEntries>& entries) const;
-    void AddTriangles(const CornerEntries* corners, std::size_t count, std::vector<Face>& faces);
-    void Stash(std::size_t firstFace, std::size_t count);
-    std::size_t Unstash(const std::vector<Face>& faces, std::size_t& face);
-    void SwitchToFileWide(std::size_t count);
-    void ResolveAgain(std::vector<Face>& faces, const ObjectLists& lists);
-    void ClearStashes();
+    void AddFace(std::size_t count);
+    Skip Resolve(std::size_t count, Numbering numbering, const Lists& objectFirst, const Lists& sizes,
+                 bool& namesOwn);
+    void Count(Numbering numbering, Skip skip, bool namesOwn);
+    void AddTriangles(std::size_t count, std::vector<Face>& faces);
+    void Write(std::size_t count);
+    std::size_t Unwrite(std::size_t& slot);
+    void Rebuild(Numbering numbering);
+    void BuildAgain(std::vector<Face>& faces, const ObjectLists& lists, Numbering numbering);
     void FinishObject();
-    void Report();
+    void Report(Numbering numbering);
 
     ObjModel& model;
     const std::size_t firstObject;
+    const bool readNormals;
     BlockList<Position> positions;
     BlockList<TexCoord> texCoords;
-    // Where the current object's entries begin.
-    std::size_t objectPositions = 0;
-    std::size_t objectTexCoords = 0;
+    BlockList<Normal> normals;
+    // Where the current object's entries and written corners begin.
+    Lists objectFirst;
+    std::size_t objectWritten = 0;
     std::vector<ObjectLists> objectLists;
     std::vector<Face> currentFaces;
     // The face line being read: its corners as written, then as entries of the lists.
@@ -432,7 +463,14 @@ class ObjReading {
     std::vector<CornerEntries> entries;
     std::vector<Vertex> polygon;
     PolygonSplitter splitter;
-    bool fileWide = false;
+    // The indices of the faces read so far, and their normal indices (0: none) when normals are read.
+    BlockList<WrittenCorner> written;
+    BlockList<int32_t> writtenNormals;
+    // The numbering the faces are built in, and whether it changed during the reading.
+    Numbering built = kPerObject;
+    bool changed = false;
+    // The faces each numbering resolves, as counted for choosing one.
+    uint64_t resolved[2] = {};
     int skipped[2][kSkipKinds] = {};
 };
 
@@ -457,10 +495,11 @@ template <class Input> void ObjReading::ParseLines(Input& in) {
         }
     }
     FinishObject();
-    if (!fileWide) {
-        ClearStashes();
+    const Numbering chosen = resolved[kFileWide] > resolved[kPerObject] ? kFileWide : kPerObject;
+    if (chosen != built) {
+        Rebuild(chosen);
     }
-    Report();
+    Report(chosen);
 }
 
 // A number the line does not supply stays 0, so a short line still takes its place in the list and
@@ -479,13 +518,19 @@ template <class Input> void ObjReading::ParseVertexLine(Input& in) {
         in.EndLine();
         texCoords.push_back(texCoord);
         model.hasTexCoords = true;
+    } else if (c == 'n' && readNormals) {
+        Normal normal = {};
+        in.ScanPosition(normal.xyz);
+        in.EndLine();
+        normals.push_back(normal);
     } else {
         in.DiscardLine();
     }
 }
 
 // The first three corners are read as "%d" reads, white space and newlines alike; further corners only
-// on the face's own line. Reading stops at the first corner that does not read.
+// on the face's own line. Reading stops at the first corner that does not read, or at the one past the
+// bound (a count past kMaxFaceCorners).
 template <class Input> std::size_t ObjReading::ReadCorners(Input& in) {
     if (refs.size() < 4) {
         refs.resize(4);
@@ -496,6 +541,9 @@ template <class Input> std::size_t ObjReading::ReadCorners(Input& in) {
         }
     }
     for (std::size_t count = 3;; ++count) {
+        if (count > ObjModel::kMaxFaceCorners) {
+            return count;
+        }
         if (count == refs.size()) {
             refs.emplace_back();
         }
@@ -506,97 +554,123 @@ template <class Input> std::size_t ObjReading::ReadCorners(Input& in) {
 }
 
 // Each corner is read in its own form. A face line counts in faceCount whatever it holds; it gives
-// triangles only when at least three corners were read and each index names an entry. A corner without
-// a texture index takes (0, 0). A face the per-object numbering keeps, the file-wide one keeps too.
+// triangles only when it has three corners or more, at most kMaxFaceCorners, and each index names an
+// entry. A corner without a texture index takes (0, 0), one without a normal (0, 0, 0).
 template <class Input> void ObjReading::ParseFaceLine(Input& in) {
     const std::size_t count = ReadCorners(in);
     in.EndLine();
     CountLine(model.faceCount);
-    if (count < 3) {
-        CountLine(skipped[kPerObject][kShort]);
-        CountLine(skipped[kFileWide][kShort]);
+    if (count < 3 || count > ObjModel::kMaxFaceCorners) {
+        const Skip skip = count < 3 ? kShort : kTooMany;
+        CountLine(skipped[kPerObject][skip]);
+        CountLine(skipped[kFileWide][skip]);
         return;
     }
-    if (entries.size() < count) {
-        entries.resize(count);
-    }
-    if (!fileWide) {
-        if (count == 3 && AddObjectTriangle()) {
-            return;
-        }
-        const Skip localSkip = Resolve(count, objectPositions, objectTexCoords, entries);
-        if (localSkip == kKept) {
-            const std::size_t firstFace = currentFaces.size();
-            AddTriangles(entries.data(), count, currentFaces);
-            Stash(firstFace, count);
-            return;
-        }
-        CountLine(skipped[kPerObject][localSkip]);
-    }
-    const Skip wideSkip = Resolve(count, 0, 0, entries);
-    if (wideSkip != kKept) {
-        CountLine(skipped[kFileWide][wideSkip]);
+    if (built == kPerObject && count == 3 && AddObjectTriangle()) {
         return;
     }
-    if (!fileWide) {
-        // That resolves the faces before again, through `refs` and `entries`.
-        SwitchToFileWide(count);
-        Resolve(count, 0, 0, entries);
-    }
-    AddTriangles(entries.data(), count, currentFaces);
+    AddFace(count);
 }
 
-// The common face, a triangle the per-object numbering keeps, resolved, built and stashed in one go;
-// false leaves the face as it was to the general path.
+// The common face, a triangle the per-object numbering keeps while it is the one built: resolved, built
+// and written down in one go; false leaves the face as it was to AddFace. Across the file such a face
+// resolves too (to the same entries for relative indices).
 bool ObjReading::AddObjectTriangle() {
-    const int64_t positionCount = static_cast<int64_t>(positions.size() - objectPositions);
-    const int64_t texCoordCount = static_cast<int64_t>(texCoords.size() - objectTexCoords);
-    // Beyond these an index past int could name an entry here; the general path sees to it.
-    if (positions.size() > INT_MAX || texCoords.size() > INT_MAX) {
+    const int64_t positionCount = static_cast<int64_t>(positions.size() - objectFirst.positions);
+    const int64_t texCoordCount = static_cast<int64_t>(texCoords.size() - objectFirst.texCoords);
+    // Beyond these an index past int could name an entry here; AddFace sees to it.
+    if (positions.size() > INT_MAX || texCoords.size() > INT_MAX || normals.size() > INT_MAX) {
         return false;
     }
     static constexpr TexCoord kNoTexCoord = {};
+    static constexpr Normal kNoNormal = {};
     const Position* cornerPositions[3];
     const TexCoord* cornerTexCoords[3];
+    const Normal* cornerNormals[3];
+    bool namesOwn = false;
     for (int k = 0; k < 3; ++k) {
         const CornerRef& ref = refs[static_cast<std::size_t>(k)];
-        const int64_t position = ref.position > 0 ? static_cast<int64_t>(objectPositions) + ref.position - 1
-                                                  : static_cast<int64_t>(positions.size()) + ref.position;
+        const int64_t position = ref.position > 0
+                                     ? static_cast<int64_t>(objectFirst.positions) + ref.position - 1
+                                     : static_cast<int64_t>(positions.size()) + ref.position;
         if (ref.position == 0 || ref.position > positionCount || -ref.position > positionCount ||
             !FitsInt(ref.normal)) {
             return false;
         }
         cornerPositions[k] = &positions[static_cast<std::size_t>(position)];
+        namesOwn = namesOwn || ref.position < 0 || ref.position > static_cast<int64_t>(objectFirst.positions);
         cornerTexCoords[k] = &kNoTexCoord;
         if (ref.hasTexCoord) {
             const int64_t texCoord = ref.texCoord > 0
-                                         ? static_cast<int64_t>(objectTexCoords) + ref.texCoord - 1
+                                         ? static_cast<int64_t>(objectFirst.texCoords) + ref.texCoord - 1
                                          : static_cast<int64_t>(texCoords.size()) + ref.texCoord;
             if (ref.texCoord == 0 || ref.texCoord > texCoordCount || -ref.texCoord > texCoordCount) {
                 return false;
             }
             cornerTexCoords[k] = &texCoords[static_cast<std::size_t>(texCoord)];
+            namesOwn =
+                namesOwn || ref.texCoord < 0 || ref.texCoord > static_cast<int64_t>(objectFirst.texCoords);
+        }
+        cornerNormals[k] = &kNoNormal;
+        if (readNormals && ref.normal != 0) {
+            const int64_t normal = Locate(ref.normal, objectFirst.normals, normals.size());
+            if (normal >= 0) {
+                cornerNormals[k] = &normals[static_cast<std::size_t>(normal)];
+            }
         }
     }
-    // Built from its values, stash included, so that the face is not cleared first.
-    currentFaces.push_back({{StashedCorner(*cornerPositions[0], *cornerTexCoords[0], refs[0]),
-                             StashedCorner(*cornerPositions[1], *cornerTexCoords[1], refs[1]),
-                             StashedCorner(*cornerPositions[2], *cornerTexCoords[2], refs[2])}});
+    currentFaces.push_back({{Corner(*cornerPositions[0], *cornerTexCoords[0], *cornerNormals[0]),
+                             Corner(*cornerPositions[1], *cornerTexCoords[1], *cornerNormals[1]),
+                             Corner(*cornerPositions[2], *cornerTexCoords[2], *cornerNormals[2])}});
+    ++resolved[kPerObject];
+    resolved[kFileWide] += namesOwn ? 1 : 0;
+    if (!objectFirst.Empty()) {
+        Write(3);
+    }
     return true;
 }
 
-// The corners as entries of the lists numbered from the given first entries, or the first reason the
-// face gives for skipping it.
-Skip ObjReading::Resolve(std::size_t count, std::size_t firstPosition, std::size_t firstTexCoord,
-                         std::vector<CornerEntries>& out) const {
+// A face resolved both ways, counted for each, built in the numbering built, and written down when one
+// of them keeps it; then the numbering built changes if the other one has come to lead.
+void ObjReading::AddFace(std::size_t count) {
+    if (entries.size() < count) {
+        entries.resize(count);
+    }
+    const Numbering other = built == kPerObject ? kFileWide : kPerObject;
+    const Lists sizes = Sizes();
+    bool namesOwn = false;
+    const Skip otherSkip = Resolve(count, other, objectFirst, sizes, namesOwn);
+    Count(other, otherSkip, namesOwn);
+    const Skip builtSkip = Resolve(count, built, objectFirst, sizes, namesOwn);
+    Count(built, builtSkip, namesOwn);
+    if (builtSkip == kKept) {
+        AddTriangles(count, currentFaces);
+    }
+    if ((builtSkip == kKept || otherSkip == kKept) && !objectFirst.Empty()) {
+        Write(count);
+    }
+    if (built == kPerObject && !changed && resolved[kFileWide] > resolved[kPerObject]) {
+        changed = true;
+        Rebuild(kFileWide);
+    }
+}
+
+// The corners of `refs` as entries of the lists, in the given numbering for an object whose entries
+// begin at `first` and whose faces saw `sizes`, or the first reason the face gives for skipping it.
+// `namesOwn`: some corner names a position or texture coordinate of the object's own.
+Skip ObjReading::Resolve(std::size_t count, Numbering numbering, const Lists& first, const Lists& sizes,
+                         bool& namesOwn) {
     // Entries past these cannot be kept as CornerEntries; no file that fits in memory has them.
-    if (positions.size() >= UINT32_MAX || texCoords.size() >= UINT32_MAX - 1) {
+    if (sizes.positions >= UINT32_MAX || sizes.texCoords >= UINT32_MAX - 1 ||
+        sizes.normals >= UINT32_MAX - 1) {
         return kNoPosition;
     }
+    const Lists from = numbering == kPerObject ? first : Lists{};
+    namesOwn = false;
     for (std::size_t k = 0; k < count; ++k) {
         const CornerRef& ref = refs[k];
-        const int64_t position = Locate(ref.position, firstPosition, positions.size());
-        const int64_t texCoord = ref.hasTexCoord ? Locate(ref.texCoord, firstTexCoord, texCoords.size()) : -1;
+        const int64_t position = Locate(ref.position, from.positions, sizes.positions);
+        const int64_t texCoord = ref.hasTexCoord ? Locate(ref.texCoord, from.texCoords, sizes.texCoords) : -1;
         if (position < 0) {
             return kNoPosition;
         }
@@ -606,12 +680,25 @@ Skip ObjReading::Resolve(std::size_t count, std::size_t firstPosition, std::size
         if (!FitsInt(ref.normal)) {
             return kNoNormal;
         }
-        out[k] = {static_cast<uint32_t>(position), static_cast<uint32_t>(texCoord + 1)};
+        const int64_t normal =
+            readNormals && ref.normal != 0 ? Locate(ref.normal, from.normals, sizes.normals) : -1;
+        namesOwn = namesOwn || position >= static_cast<int64_t>(first.positions) ||
+                   (texCoord >= 0 && texCoord >= static_cast<int64_t>(first.texCoords));
+        entries[k] = {static_cast<uint32_t>(position), static_cast<uint32_t>(texCoord + 1),
+                      static_cast<uint32_t>(normal + 1)};
     }
     return kKept;
 }
 
-void ObjReading::AddTriangles(const CornerEntries* corners, std::size_t count, std::vector<Face>& faces) {
+void ObjReading::Count(Numbering numbering, Skip skip, bool namesOwn) {
+    if (skip != kKept) {
+        CountLine(skipped[numbering][skip]);
+    } else if (numbering == kPerObject || namesOwn) {
+        ++resolved[numbering];
+    }
+}
+
+void ObjReading::AddTriangles(std::size_t count, std::vector<Face>& faces) {
     Vertex* out;
     if (count == 3) {
         out = faces.emplace_back().corners;
@@ -620,9 +707,14 @@ void ObjReading::AddTriangles(const CornerEntries* corners, std::size_t count, s
         out = polygon.data();
     }
     for (std::size_t k = 0; k < count; ++k) {
-        std::memcpy(out[k].position, positions[corners[k].position].xyz, sizeof out[k].position);
-        if (corners[k].texCoord != 0) {
-            std::memcpy(out[k].texCoord, texCoords[corners[k].texCoord - 1].uv, sizeof out[k].texCoord);
+        const CornerEntries& corner = entries[k];
+        std::memcpy(out[k].position, positions[corner.position].xyz, sizeof out[k].position);
+        if (corner.texCoord != 0) {
+            std::memcpy(out[k].texCoord, texCoords[corner.texCoord - 1].uv, sizeof out[k].texCoord);
+        }
+        if (corner.normal != 0) {
+            const float* normal = normals[corner.normal - 1].xyz;
+            out[k].normal = Vec3(normal[0], normal[1], normal[2]);
         }
     }
     if (count > 3) {
@@ -630,107 +722,67 @@ void ObjReading::AddTriangles(const CornerEntries* corners, std::size_t count, s
     }
 }
 
-namespace {
-
-// A stash slot: one corner normal, holding a position and a texture index as written (0: none).
-static_assert(sizeof(Vec3) == 3 * sizeof(int32_t), "a normal holds three 32-bit values");
-
-void PutSlot(Face* faces, std::size_t slot, int64_t position, int64_t texCoord) {
-    const int32_t values[3] = {static_cast<int32_t>(position), static_cast<int32_t>(texCoord), 0};
-    std::memcpy(&faces[slot / 3].corners[slot % 3].normal, values, sizeof values);
-}
-
-void GetSlot(const Face* faces, std::size_t slot, int64_t& position, int64_t& texCoord) {
-    int32_t values[3];
-    std::memcpy(values, &faces[slot / 3].corners[slot % 3].normal, sizeof values);
-    position = values[0];
-    texCoord = values[1];
-}
-
-} // namespace
-
-// The face line's indices into the normals of the triangles it gave: a triangle's three in its own
-// corners; for a polygon a 0 and the count first (a position index is never 0), then the corners'
-// (3 × (count − 2) slots hold count + 1).
-void ObjReading::Stash(std::size_t firstFace, std::size_t count) {
-    Face* faces = &currentFaces[firstFace];
-    if (count == 3) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            const int32_t values[3] = {static_cast<int32_t>(refs[k].position),
-                                       static_cast<int32_t>(refs[k].hasTexCoord ? refs[k].texCoord : 0), 0};
-            std::memcpy(&faces->corners[k].normal, values, sizeof values);
-        }
-        return;
-    }
-    std::size_t slot = 0;
+// The face line's indices, all of which fit in int once a numbering resolves it.
+void ObjReading::Write(std::size_t count) {
     if (count != 3) {
-        PutSlot(faces, slot++, 0, static_cast<int64_t>(count));
+        written.push_back({0, static_cast<int32_t>(count)});
+        if (readNormals) {
+            writtenNormals.push_back(0);
+        }
     }
     for (std::size_t k = 0; k < count; ++k) {
-        PutSlot(faces, slot++, refs[k].position, refs[k].hasTexCoord ? refs[k].texCoord : 0);
+        const CornerRef& ref = refs[k];
+        written.push_back(
+            {static_cast<int32_t>(ref.position), static_cast<int32_t>(ref.hasTexCoord ? ref.texCoord : 0)});
+        if (readNormals) {
+            writtenNormals.push_back(static_cast<int32_t>(ref.normal));
+        }
     }
 }
 
-// The indices of the face line whose triangles begin at `face` into `refs`; moves `face` past them.
-std::size_t ObjReading::Unstash(const std::vector<Face>& faces, std::size_t& face) {
-    int64_t position;
-    int64_t texCoord;
-    GetSlot(&faces[face], 0, position, texCoord);
-    const std::size_t count = position == 0 ? static_cast<std::size_t>(texCoord) : 3;
+// The written face at `slot` into `refs`; moves `slot` past it.
+std::size_t ObjReading::Unwrite(std::size_t& slot) {
+    std::size_t count = 3;
+    if (written[slot].position == 0) {
+        count = static_cast<std::size_t>(written[slot].texCoord);
+        ++slot;
+    }
     if (refs.size() < count) {
         refs.resize(count);
     }
-    std::size_t slot = position == 0 ? 1 : 0;
     for (std::size_t k = 0; k < count; ++k, ++slot) {
-        GetSlot(&faces[face], slot, refs[k].position, refs[k].texCoord);
-        refs[k].hasTexCoord = refs[k].texCoord != 0;
-        refs[k].normal = 0;
+        CornerRef& ref = refs[k];
+        ref.position = written[slot].position;
+        ref.texCoord = written[slot].texCoord;
+        ref.hasTexCoord = ref.texCoord != 0;
+        ref.normal = readNormals ? writtenNormals[slot] : 0;
     }
-    face += count - 2;
     return count;
 }
 
-void ObjReading::SwitchToFileWide(std::size_t count) {
-    fileWide = true;
-    const std::vector<CornerRef> waiting(refs.begin(), refs.begin() + static_cast<std::ptrdiff_t>(count));
+// Every face read so far built again in `numbering`, which is built from now on.
+void ObjReading::Rebuild(Numbering numbering) {
+    built = numbering;
     for (std::size_t i = 0; i < objectLists.size(); ++i) {
-        ResolveAgain(model.objects[firstObject + i].faces, objectLists[i]);
+        if (!objectLists[i].first.Empty()) {
+            BuildAgain(model.objects[firstObject + i].faces, objectLists[i], numbering);
+        }
     }
-    ResolveAgain(currentFaces, {positions.size(), texCoords.size()});
-    std::copy(waiting.begin(), waiting.end(), refs.begin());
+    if (!objectFirst.Empty()) {
+        BuildAgain(currentFaces, {objectFirst, Sizes(), objectWritten, written.size()}, numbering);
+    }
 }
 
-// Positive indices count from the file's first entry, negative ones back from the latest entry the
-// face saw, as they did per object.
-void ObjReading::ResolveAgain(std::vector<Face>& faces, const ObjectLists& lists) {
-    std::vector<Face> stashed;
-    stashed.swap(faces);
-    faces.reserve(stashed.size());
-    for (std::size_t face = 0; face < stashed.size();) {
-        const std::size_t count = Unstash(stashed, face);
+void ObjReading::BuildAgain(std::vector<Face>& faces, const ObjectLists& lists, Numbering numbering) {
+    faces.clear();
+    for (std::size_t slot = lists.written; slot < lists.writtenEnd;) {
+        const std::size_t count = Unwrite(slot);
         if (entries.size() < count) {
             entries.resize(count);
         }
-        for (std::size_t k = 0; k < count; ++k) {
-            const int64_t position = refs[k].position;
-            const int64_t texCoord = refs[k].texCoord;
-            entries[k].position = static_cast<uint32_t>(
-                position > 0 ? position - 1 : static_cast<int64_t>(lists.positions) + position);
-            entries[k].texCoord = static_cast<uint32_t>(
-                texCoord >= 0 ? texCoord : static_cast<int64_t>(lists.texCoords) + texCoord + 1);
-        }
-        AddTriangles(entries.data(), count, faces);
-    }
-}
-
-// A stash's third value is always 0, as the normal's z is.
-void ObjReading::ClearStashes() {
-    for (std::size_t i = firstObject; i < model.objects.size(); ++i) {
-        for (Face& face : model.objects[i].faces) {
-            for (Vertex& corner : face.corners) {
-                corner.normal.x = 0.0f;
-                corner.normal.y = 0.0f;
-            }
+        bool namesOwn;
+        if (Resolve(count, numbering, lists.first, lists.sizes, namesOwn) == kKept) {
+            AddTriangles(count, faces);
         }
     }
 }
@@ -744,15 +796,16 @@ void ObjReading::FinishObject() {
     // The next object's faces start with room for as many as this one had.
     currentFaces.clear();
     currentFaces.reserve(model.objects.back().faces.size());
-    objectLists.push_back({positions.size(), texCoords.size()});
-    objectPositions = positions.size();
-    objectTexCoords = texCoords.size();
+    objectLists.push_back({objectFirst, Sizes(), objectWritten, written.size()});
+    objectFirst = Sizes();
+    objectWritten = written.size();
 }
 
-// How many face lines gave no triangle, and why, in the numbering the file was read with: "it names
-// no position" for one reason, "2 name no position, 1 has fewer than three corners" for several.
-void ObjReading::Report() {
-    const int* counts = skipped[fileWide ? kFileWide : kPerObject];
+// The numbering when a file of several objects is read across the file, then how many face lines gave
+// no triangle, and why, in the numbering the file was read with: "it names no position" for one
+// reason, "2 name no position, 1 has fewer than three corners" for several.
+void ObjReading::Report(Numbering numbering) {
+    const int* counts = skipped[numbering];
     int total = 0;
     int kinds = 0;
     for (int kind = kShort; kind < kSkipKinds; ++kind) {
@@ -761,8 +814,13 @@ void ObjReading::Report() {
     }
     model.skippedFaces = total;
     std::string text;
+    const std::size_t objects = model.objects.size() - firstObject;
+    if (numbering == kFileWide && objects > 1) {
+        text = "indices count across the file, not per object (" + std::to_string(objects) + " objects)";
+    }
     if (total > 0) {
-        text = std::to_string(total) + " of " + std::to_string(model.faceCount) + " faces skipped:";
+        text += text.empty() ? "" : "; ";
+        text += std::to_string(total) + " of " + std::to_string(model.faceCount) + " faces skipped:";
     }
     const char* separator = " ";
     for (int kind = kShort; kind < kSkipKinds; ++kind) {

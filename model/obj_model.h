@@ -1,11 +1,13 @@
-// Loader for the OBJ subset the demo uses: positions, texture coordinates and faces (polygons split
-// into triangles), split into objects where vertex lines follow face lines. Indices count per object,
-// or across the file when the file needs that (see ObjReading in obj_model.cpp). Normals are not read.
+// Loader for the OBJ subset the demo uses: positions, texture coordinates, normals when asked for, and
+// faces (polygons split into triangles), split into objects where vertex lines follow face lines.
+// Indices count per object, or across the file when that resolves more of its faces (see ObjReading in
+// obj_model.cpp). Materials, groups and curves are not read.
 #pragma once
 
 #include "model/model.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,12 +34,22 @@ class ObjModel : public Model {
     bool Load(const char* fileName) override;
     const char* LoadError() const { return loadError; }
     // After a load that dropped faces, how many and why, as "3 of 10 faces skipped: they name no
-    // position"; empty otherwise.
+    // position", after "indices count across the file, not per object (7 objects); " when a file of
+    // several objects was read so; empty otherwise.
     const char* LoadWarning() const { return loadWarning; }
     // Face lines of the last load that gave no triangle.
     int GetSkippedFaceCount() const { return skippedFaces; }
 
     bool HasTexCoords() const { return hasTexCoords; }
+
+    // Off (as built): every normal is (0, 0, 0). On, for the next Loads: each corner's normal is the
+    // `vn` line its normal index names, in the numbering chosen for the file, and (0, 0, 0) where it
+    // names none.
+    void SetReadNormals(bool on) { readNormals = on; }
+
+    // A face line of more corners is skipped and counted: its triangles alone would take memory
+    // without bound.
+    static constexpr std::size_t kMaxFaceCorners = 65536;
 
     // The watch the next Loads report to; null for none. It must outlive those Loads.
     void SetLoadWatch(LoadWatch* watch_) { watch = watch_; }
@@ -56,5 +68,6 @@ class ObjModel : public Model {
     int skippedFaces;
     char loadError[96];
     LoadWatch* watch = nullptr;
-    char loadWarning[160];
+    bool readNormals = false;
+    char loadWarning[320];
 };

@@ -1,5 +1,5 @@
-// A data file on POSIX systems: open without blocking, fstat, then plain read(), with each CR LF read as
-// LF, as the Windows build's text mode reads it, so that one file reads alike on both.
+// A data file on POSIX systems: open without blocking, fstat, then plain read(); line ends are read in
+// regular_file.h, alike on both systems.
 #include "platform/regular_file.h"
 
 #include <cerrno>
@@ -8,35 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// The bytes just read with each CR LF as LF. A CR at their end needs the byte after it: a LF is taken
-// with it; anything else is left to the next read.
-std::size_t CrLfAsLf(int fd, char* buffer, std::size_t got, unsigned long long& delivered) {
-    // Most files hold no CR: nothing moves until the first one.
-    const char* cr = static_cast<const char*>(std::memchr(buffer, '\r', got - 1));
-    std::size_t kept = cr == nullptr ? got - 1 : static_cast<std::size_t>(cr - buffer);
-    for (std::size_t i = kept; i + 1 < got; ++i) {
-        if (buffer[i] != '\r' || buffer[i + 1] != '\n') {
-            buffer[kept++] = buffer[i];
-        }
-    }
-    char last = buffer[got - 1];
-    char after = 0;
-    if (last == '\r' && read(fd, &after, 1) == 1) {
-        if (after == '\n') {
-            last = '\n';
-            ++delivered;
-        } else {
-            lseek(fd, -1, SEEK_CUR);
-        }
-    }
-    buffer[kept++] = last;
-    return kept;
-}
-
-} // namespace
 
 RegularFile::~RegularFile() {
     if (fd >= 0) {
@@ -83,12 +54,12 @@ void RegularFile::CheckSizeAtEnd() {
     }
 }
 
-std::size_t RegularFile::Read(char* buffer, std::size_t wanted) {
-    while (!ended && wanted > 0) {
+std::size_t RegularFile::ReadRaw(char* buffer, std::size_t wanted) {
+    while (!ended) {
         ssize_t got = read(fd, buffer, wanted);
         if (got > 0) {
             delivered += static_cast<unsigned long long>(got);
-            return CrLfAsLf(fd, buffer, static_cast<std::size_t>(got), delivered);
+            return static_cast<std::size_t>(got);
         }
         if (got < 0 && errno == EINTR) {
             continue;

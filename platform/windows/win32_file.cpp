@@ -1,8 +1,8 @@
-// A data file on Windows: the C runtime's low-level file calls in text mode, so that line ends and
-// the end-of-file mark are read as fopen's mode "r" reads them. The causes the runtime has no text for
-// (a folder, a loop of links) come from the system's own error code, in the POSIX build's words. Names
-// come as UTF-8, from the wide command line or a drop, and are opened through the wide API, so that any
-// path opens; a name that is not UTF-8 is refused, never read in another code page.
+// A data file on Windows: the C runtime's low-level file calls in binary mode, so that every byte is
+// read, a Ctrl-Z too, and line ends are read in regular_file.h as on POSIX systems. The causes the runtime
+// has no text for (a folder, a loop of links) come from the system's own error code, in the POSIX build's
+// words. Names come as UTF-8, from the wide command line or a drop, and are opened through the wide API,
+// so that any path opens; a name that is not UTF-8 is refused, never read in another code page.
 #include "platform/regular_file.h"
 
 #include "platform/windows/win32_text.h"
@@ -60,7 +60,7 @@ bool RegularFile::Open(const char* fileName) {
         Fail(std::strerror(EILSEQ));
         return false;
     }
-    fd = _wopen(wide.c_str(), _O_RDONLY | _O_TEXT);
+    fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         const int openError = errno;
         Fail(OpenFailure(wide, openError, GetLastError()));
@@ -89,8 +89,8 @@ void RegularFile::CheckSizeAtEnd() {
     }
 }
 
-std::size_t RegularFile::Read(char* buffer, std::size_t wanted) {
-    if (ended || wanted == 0) {
+std::size_t RegularFile::ReadRaw(char* buffer, std::size_t wanted) {
+    if (ended) {
         return 0;
     }
     int got = _read(fd, buffer, static_cast<unsigned>(wanted < INT_MAX ? wanted : INT_MAX));

@@ -128,16 +128,15 @@ TEST(ObjModelLoad, ReadingRules) {
          {2, 1},
          6,
          3},
-        {"the 100th character of an ignored line is discarded with it",
-         "#" + Repeat('x', 98) + "v 1 2 3\n",
+        {"a 300-character comment is one line, whatever it holds past its 100th character",
+         kTriangle + "#" + Repeat('x', 99) + "f 1 2 3 v 4 5 6 " + Repeat('y', 184) + "\n",
          {0},
-         0,
+         3,
          0},
-        {"the 101st character starts a line of its own", "#" + Repeat('x', 99) + "v 1 2 3\n", {0}, 1, 0},
-        {"the rest of a scanned line is discarded 99 characters at a time",
+        {"the rest of a scanned line is discarded whole",
          "v 1 2 3" + Repeat(' ', 99) + "v 4 5 6\n",
          {0},
-         2,
+         1,
          0},
         {"a bare v takes its newline, and the line after it is discarded", "v\nv 1 2 3\n", {0}, 0, 0},
         {"no newline at the end", kTriangle + "f 1 2 3", {1}, 3, 1},
@@ -180,6 +179,67 @@ TEST(ObjModelLoad, CornersAreCopiesOfTheNamedEntries) {
     for (const ModelObject& object : textured.objects) {
         EXPECT_EQ(object.rotationAngle, 0.0f);
         EXPECT_EQ(object.scale[0], 0.0f);
+    }
+}
+
+// Every corner's normal, object by object and face by face, with normals read.
+std::vector<std::vector<float>> NormalsRead(const std::string& text) {
+    ObjModel model;
+    model.SetReadNormals(true);
+    StdioObjModel reference;
+    reference.SetReadNormals(true);
+    LoadBoth(model, reference, text);
+    std::vector<std::vector<float>> normals;
+    for (const ModelObject& object : model.objects) {
+        for (const Face& face : object.faces) {
+            for (const Vertex& corner : face.corners) {
+                normals.push_back(NormalOf(corner));
+            }
+        }
+    }
+    return normals;
+}
+
+TEST(ObjModelLoad, NormalsAreReadWhenAskedFor) {
+    using N = std::vector<std::vector<float>>;
+    const std::vector<float> none = {0, 0, 0};
+    const std::string normals = "vn 1 0 0\nvn 0 1 0\nvn 0 0 1\n";
+    const struct {
+        const char* what;
+        std::string text;
+        N expected;
+    } cases[] = {
+        {"each corner its own, in every corner form",
+         kTriangle + "vt 0 0\n" + normals + "f 1//3 2/1/1 3/1/2\n",
+         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {"none named, or a name with no normal there, is (0, 0, 0), the face kept",
+         kTriangle + "vt 0 0\n" + normals + "f 1 2/1 3//\nf 1//0 2//4 3/1/-4\n",
+         {none, none, none, none, none, none}},
+        {"relative indices count back from the latest normal",
+         kTriangle + normals + "f 1//-1 2//-3 3//-2\n",
+         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {"a polygon's triangles keep their corners' normals",
+         kTriangle + "v 1 1 0\n" + normals + "f 1//1 2//2 4//3 3//1\n",
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}}},
+        {"per object, index 1 is the object's first normal",
+         kTriangle + "vn 1 0 0\nf 1//1 2//1 3//1\n" + kTriangle + "vn 0 1 0\nf 1//1 2//1 3//2\n",
+         {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, none}},
+        {"across the file, index 1 is the file's first normal",
+         kTriangle + "vn 1 0 0\nf 1//1 2//1 3//1\n" + kTriangle +
+             "vn 0 1 0\nf 4//1 5//2 6//2\nf 6//2 5//2 4//2\n",
+         {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}},
+        {"a normal index past int still skips the face",
+         kTriangle + normals + "f 1//1 2//1 3//4294967297\n",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NormalsRead(c.text), c.expected);
+    }
+    // Off, as built: the same file reads with every normal (0, 0, 0).
+    ObjModel model = Loaded(kTriangle + normals + "f 1//1 2//2 3//3\n");
+    for (const Vertex& corner : model.objects[0].faces[0].corners) {
+        EXPECT_EQ(NormalOf(corner), none);
     }
 }
 
@@ -335,7 +395,7 @@ TEST(ObjModelLoad, MalformedInputLoadsWithoutFault) {
          3},
         {"a face index of 5000 digits", kTriangle + "f " + Repeat('1', 5000) + " 2 3\n", {0}, 3, 1},
         {"a line of a million characters", Repeat('x', 1 << 20) + "\nv 1 2 3\n", {0}, 1, 0},
-        {"a line of f is re-read every 100 characters", Repeat('f', 100000) + "\n", {0}, 0, 1000},
+        {"a line of 100000 f is one face line", Repeat('f', 100000) + "\n", {0}, 0, 1},
     };
     for (const Case& c : cases) {
         RunCase(c);
@@ -367,8 +427,13 @@ TEST(ObjModelLoad, SaysHowManyFacesWereSkippedAndWhy) {
          "4 of 4 faces skipped: 2 have fewer than three corners, 1 names no position, 1 has a normal index "
          "past the range of int"},
         // Read across the file, the second part's faces are kept and the one naming entry 7 is not.
-        {kTriangle + "f 1 2 3\n" + kTriangle + "f 4 5 6\nf 1 2 3\nf 4 5 7\n", 1,
-         "1 of 4 faces skipped: it names no position"},
+        {kTriangle + "f 1 2 3\n" + kTriangle + "f 4 5 6\nf 6 5 4\nf 4 5 7\n", 1,
+         "indices count across the file, not per object (2 objects); 1 of 4 faces skipped: it names no "
+         "position"},
+        {kTriangle + "f 1 2 3\n" + kTriangle + "f 4 5 6\nf 6 5 4\n", 0,
+         "indices count across the file, not per object (2 objects)"},
+        {kTriangle + "f 1 2 3\n" + kTriangle + "f 1 2 3\nf 1 2 4\n", 1,
+         "1 of 3 faces skipped: it names no position"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

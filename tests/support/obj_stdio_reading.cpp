@@ -1,9 +1,11 @@
 // The reference reading: each line's first character decides its kind, numbers are scanned with "%f",
-// the rest of a line is discarded with one fgets of size 100, and face indices are read a character at a
-// time so that an index past int means the same with every C library. Face lines are kept as written and
-// resolved once the whole file is read, in the numbering it needs. Assumes the "C" locale.
+// the rest of a line is discarded up to its newline, and face indices are read a
+// character at a time so that an index past int means the same with every C library. Face lines are kept
+// as written and resolved once the whole file is read, in the numbering that resolves more of them.
+// Assumes the "C" locale.
 #include "tests/support/obj_stdio_reading.h"
 
+#include "model/obj_model.h"
 #include "model/polygon.h"
 
 #include <climits>
@@ -63,8 +65,8 @@ bool StdioObjModel::Literal(int wanted) {
 }
 
 void StdioObjModel::DiscardLine() {
-    // At the end of the file there is nothing to discard.
-    [[maybe_unused]] const char* rest = std::fgets(strLine, 100, file);
+    for (int c = Get(); c != '\n' && c != EOF; c = Get()) {
+    }
 }
 
 // Takes the blanks ahead; whether something other than the line's end follows them.
@@ -104,7 +106,14 @@ bool StdioObjModel::ScanIndex(int64_t& value, bool lineOnly) {
     return true;
 }
 
-// "a", "a/b", "a//c" or "a/b/c"; the normal index c is read and only its range matters.
+// Whether a digit or a sign comes next, which alone begins an index right after a slash.
+bool StdioObjModel::IndexNext() {
+    const int c = Get();
+    Unget(c);
+    return IsDigit(c) || c == '-' || c == '+';
+}
+
+// "a", "a/b", "a//c" or "a/b/c", where a slash with no index after it leaves that index out.
 bool StdioObjModel::ReadCorner(CornerRef& corner, bool lineOnly) {
     corner = CornerRef();
     if (!ScanIndex(corner.position, lineOnly)) {
@@ -113,14 +122,13 @@ bool StdioObjModel::ReadCorner(CornerRef& corner, bool lineOnly) {
     if (!Literal('/')) {
         return true;
     }
-    if (Literal('/')) {
-        return ScanIndex(corner.normal, lineOnly);
+    if (IndexNext()) {
+        if (!ScanIndex(corner.texCoord, lineOnly)) {
+            return false;
+        }
+        corner.hasTexCoord = true;
     }
-    if (!ScanIndex(corner.texCoord, lineOnly)) {
-        return false;
-    }
-    corner.hasTexCoord = true;
-    return !Literal('/') || ScanIndex(corner.normal, lineOnly);
+    return !Literal('/') || !IndexNext() || ScanIndex(corner.normal, lineOnly);
 }
 
 void StdioObjModel::LoadStream(FILE* stream) {
@@ -150,9 +158,11 @@ void StdioObjModel::LoadStream(FILE* stream) {
     AddFaces();
     positions.clear();
     texCoords.clear();
+    normals.clear();
     faceLines.clear();
     objectPositions = 0;
     objectTexCoords = 0;
+    objectNormals = 0;
 }
 
 void StdioObjModel::ReadVertexLine() {
@@ -171,16 +181,35 @@ void StdioObjModel::ReadVertexLine() {
         DiscardLine();
         texCoords.push_back(entry);
         hasTexCoords = true;
+    } else if (c == 'n' && readNormals) {
+        [[maybe_unused]] const int scanned =
+            std::fscanf(file, "%f %f %f", &entry.normal.x, &entry.normal.y, &entry.normal.z);
+        DiscardLine();
+        normals.push_back(entry);
     } else {
         DiscardLine();
     }
 }
 
-// Three corners across lines as "%d" reads them, then any more on the face's own line.
+// Three corners across lines as "%d" reads them, then any more on the face's own line, up to one past
+// the bound.
 void StdioObjModel::ReadFaceLine() {
-    FaceLine face{objects.size(), {}, positions.size(), texCoords.size(), objectPositions, objectTexCoords};
+    FaceLine face{objects.size(),
+                  {},
+                  false,
+                  positions.size(),
+                  texCoords.size(),
+                  normals.size(),
+                  objectPositions,
+                  objectTexCoords,
+                  objectNormals};
     CornerRef corner;
     while (face.corners.size() < 3 ? ReadCorner(corner, false) : MoreOnLine() && ReadCorner(corner, true)) {
+        if (face.corners.size() == ObjModel::kMaxFaceCorners) {
+            face.tooMany = true;
+            face.corners.clear();
+            break;
+        }
         face.corners.push_back(corner);
     }
     DiscardLine();
@@ -194,10 +223,14 @@ void StdioObjModel::FinishObject() {
     objects.push_back(std::move(object));
     objectPositions = positions.size();
     objectTexCoords = texCoords.size();
+    objectNormals = normals.size();
 }
 
-// The face's corners in one numbering, or false when it names something that is not there.
-bool StdioObjModel::Resolve(const FaceLine& face, bool fileWide, std::vector<Vertex>& corners) const {
+// The face's corners in one numbering, or false when it names something that is not there. `namesOwn`:
+// some corner names a position or texture coordinate read since the face's object began.
+bool StdioObjModel::Resolve(const FaceLine& face, bool fileWide, std::vector<Vertex>& corners,
+                            bool& namesOwn) const {
+    namesOwn = false;
     if (face.corners.size() < 3) {
         return false;
     }
@@ -208,31 +241,43 @@ bool StdioObjModel::Resolve(const FaceLine& face, bool fileWide, std::vector<Ver
         const Vertex* texCoord = ref.hasTexCoord ? Entry(ref.texCoord, texCoords,
                                                          fileWide ? 0 : face.objectTexCoords, face.texCoords)
                                                  : nullptr;
+        const Vertex* normal = Entry(ref.normal, normals, fileWide ? 0 : face.objectNormals, face.normals);
         if (position == nullptr || (ref.hasTexCoord && texCoord == nullptr) || !FitsInt(ref.normal)) {
             return false;
         }
+        namesOwn = namesOwn ||
+                   static_cast<std::size_t>(position - positions.data()) >= face.objectPositions ||
+                   (texCoord != nullptr &&
+                    static_cast<std::size_t>(texCoord - texCoords.data()) >= face.objectTexCoords);
         Vertex corner = *position;
         if (texCoord != nullptr) {
             corner.texCoord[0] = texCoord->texCoord[0];
             corner.texCoord[1] = texCoord->texCoord[1];
+        }
+        if (normal != nullptr) {
+            corner.normal = normal->normal;
         }
         corners.push_back(corner);
     }
     return true;
 }
 
-// File-wide numbering when it keeps a face the per-object one drops; per object otherwise.
+// Across the file when more faces resolve so, each naming an entry of its own object; per object
+// otherwise.
 void StdioObjModel::AddFaces() {
     std::vector<Vertex> corners;
-    bool fileWide = false;
+    std::size_t perObject = 0;
+    std::size_t acrossFile = 0;
     for (const FaceLine& face : faceLines) {
-        if (!Resolve(face, false, corners) && Resolve(face, true, corners)) {
-            fileWide = true;
-        }
+        bool namesOwn;
+        perObject += Resolve(face, false, corners, namesOwn) ? 1 : 0;
+        acrossFile += Resolve(face, true, corners, namesOwn) && namesOwn ? 1 : 0;
     }
+    const bool fileWide = acrossFile > perObject;
     PolygonSplitter splitter;
     for (const FaceLine& face : faceLines) {
-        if (Resolve(face, fileWide, corners)) {
+        bool namesOwn;
+        if (Resolve(face, fileWide, corners, namesOwn)) {
             splitter.Split(corners.data(), corners.size(), objects[face.object].faces);
         } else {
             CountLine(skippedFaces);
@@ -269,13 +314,10 @@ bool ReadAll(const char* path, const char* mode, std::string& bytes) {
 
 FILE* OpenAsText(const char* path) {
     std::string raw;
-    std::string text;
-    if (!ReadAll(path, "rb", raw) || !ReadAll(path, "r", text)) {
+    if (!ReadAll(path, "rb", raw)) {
         return nullptr;
     }
-    if (text == raw) {
-        text = TextModeBytes(raw);
-    }
+    const std::string text = TextModeBytes(raw);
     FILE* stream = std::tmpfile();
     if (stream == nullptr || std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
         return nullptr;

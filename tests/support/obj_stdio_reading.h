@@ -15,8 +15,10 @@
 class StdioObjModel : public Model {
   public:
     // Reads the stream to its end and appends its objects, as ObjModel::Load appends a file's. The
-    // stream must give the bytes text mode gives (see OpenAsText).
+    // stream must give each CR LF as LF (see OpenAsText).
     void LoadStream(FILE* file);
+    // As ObjModel::SetReadNormals.
+    void SetReadNormals(bool on) { readNormals = on; }
 
     bool HasTexCoords() const { return hasTexCoords; }
     int GetSkippedFaceCount() const { return skippedFaces; }
@@ -32,10 +34,13 @@ class StdioObjModel : public Model {
     struct FaceLine {
         std::size_t object;
         std::vector<CornerRef> corners;
+        bool tooMany;
         std::size_t positions;
         std::size_t texCoords;
+        std::size_t normals;
         std::size_t objectPositions;
         std::size_t objectTexCoords;
+        std::size_t objectNormals;
     };
 
     int Get() { return std::fgetc(file); }
@@ -44,27 +49,30 @@ class StdioObjModel : public Model {
     void DiscardLine();
     bool MoreOnLine();
     bool ScanIndex(int64_t& value, bool lineOnly);
+    bool IndexNext();
     bool ReadCorner(CornerRef& corner, bool lineOnly);
 
     void ReadVertexLine();
     void ReadFaceLine();
     void FinishObject();
-    bool Resolve(const FaceLine& face, bool fileWide, std::vector<Vertex>& corners) const;
+    bool Resolve(const FaceLine& face, bool fileWide, std::vector<Vertex>& corners, bool& namesOwn) const;
     void AddFaces();
 
     FILE* file = nullptr;
     std::vector<Vertex> positions;
     std::vector<Vertex> texCoords;
+    std::vector<Vertex> normals;
     std::size_t objectPositions = 0;
     std::size_t objectTexCoords = 0;
+    std::size_t objectNormals = 0;
+    bool readNormals = false;
     std::vector<FaceLine> faceLines;
     bool hasTexCoords = false;
     int skippedFaces = 0;
-    char strLine[256] = {};
 };
 
-// The file as text mode reads it (CR LF as LF), in a temporary stream: the C runtime's own reading where
-// it translates line ends (Windows), our translation where it does not. Null when the file cannot be read.
+// The file's bytes with each CR LF as LF (a Ctrl-Z kept), in a temporary stream. Null when the file
+// cannot be read.
 FILE* OpenAsText(const char* path);
 // Bytes with each CR LF as LF.
 std::string TextModeBytes(const std::string& bytes);

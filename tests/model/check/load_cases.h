@@ -49,6 +49,15 @@ inline double StarArea() {
     return (twice < 0 ? -twice : twice) / 2;
 }
 
+// " 1 2 3 1 2 3 …", `count` indices.
+inline std::string Corners(int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        text += " " + std::to_string(k % 3 + 1);
+    }
+    return text;
+}
+
 inline std::vector<Case> Cases() {
     return {
         {"pairs",
@@ -72,6 +81,13 @@ inline std::vector<Case> Cases() {
          {1},
          1,
          {3, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+        // As CAD exporters write them: a slash with nothing after it leaves that index out.
+        {"corners with an empty texture or normal index",
+         kTextured + "f 1/ 2/ 3/\nf 3// 2// 1//\nf 1/ 2/3 3//\nf 3/1/ 2/2/ 1/ \n",
+         {4},
+         4,
+         {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0},
+         {3, 0, 0, 0.1f, 0, 2, 0, 0, 0.2f, 0, 1, 0, 0, 0, 0}},
         {"three indices after texture coordinates take (0, 0)",
          kTextured + "f 1 2 3\n",
          {1},
@@ -99,11 +115,11 @@ inline std::vector<Case> Cases() {
          StarArea()},
         {"a polygon's corners end at its line's end",
          kSquare + "f 1 2 3 4 \t\n4 3 2 1\nf 1 2 3 4/\nv 5 5 5\n",
-         {3, 0},
+         {4, 0},
          2,
          {},
          {},
-         1.5},
+         2.0},
         {"a two-part model numbered across the file",
          kPlain + "f 1 2 3\n" + kSecondPart + "f 4 5 6\nf 6 -1 1\n",
          {1, 2},
@@ -118,11 +134,24 @@ inline std::vector<Case> Cases() {
          {1, 0, 0, 0.5f, 0, 2, 0, 0, 0.5f, 0, 4, 0, 0, 0.5f, 0}},
         // The second part's first face resolves per object too (to 7 8 9), but the file is read across.
         {"faces before the first file-wide face are numbered across the file too",
-         kPlain + "f 9 9 9\n" + kSecondPart + "f 1 2 3\nf 4 5 6\n",
-         {0, 2},
-         3,
+         kPlain + "f 9 9 9\n" + kSecondPart + "f 1 2 3\nf 4 5 6\nf 6 5 4\n",
+         {0, 3},
+         4,
          {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0},
+         {9, 0, 0, 0, 0, 8, 0, 0, 0, 0, 7, 0, 0, 0, 0}},
+        // One face resolves only per object, one only across the file (naming its own part's entries).
+        {"a tie between the numberings reads per object",
+         kPlain + "f 9 9 9\n" + kSecondPart + "f 1 2 3\nf 4 5 6\n",
+         {0, 1},
+         3,
          {7, 0, 0, 0, 0, 8, 0, 0, 0, 0, 9, 0, 0, 0, 0}},
+        // Across the file the second part's faces would name the first part's entries.
+        {"one stray face does not renumber a file written per object",
+         kPlain + "f 1 2 3\n" + kSecondPart + "f 1 2 3\nf 3 2 1\nf 1 2 4\n",
+         {1, 2},
+         4,
+         {1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0},
+         {9, 0, 0, 0, 0, 8, 0, 0, 0, 0, 7, 0, 0, 0, 0}},
         {"mixed and relative indices numbered across the file",
          kTextured + "f 1/1 2/2 3/1\nv 4 0 0\nvt 0.4 0\nf -1/-1 1/2 -3//5\n",
          {1, 1},
@@ -142,6 +171,21 @@ inline std::vector<Case> Cases() {
          5,
          {3, 0, 0, 0.1f, 0, 2, 0, 0, 0.2f, 0, 1, 0, 0, 0.3f, 0},
          {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0}},
+        {"a Ctrl-Z is a byte like any other",
+         kPlain + "f 1 2 3\n\x1a\n" + kSecondPart + "f 1 2 3\n\x1a",
+         {1, 1},
+         2,
+         {}},
+        {"a comment is one line, whatever it holds past its 100th character",
+         kPlain + "#" + std::string(99, 'x') + "f 1 2 3 v 4 5 6 " + std::string(184, 'y') + "\n",
+         {0},
+         0,
+         {}},
+        {"a face of 65536 corners is kept, one of 65537 is skipped",
+         kPlain + "f" + Corners(65536) + "\nf" + Corners(65537) + "\n",
+         {65534},
+         2,
+         {}},
         {"a bare v before CR LF takes the line after it, as text mode reads it",
          "v\r\n" + kPlain + "f 1 2 3\r\n",
          {0},

@@ -95,20 +95,24 @@ std::string RandomModel(uint32_t& seed) {
     return text;
 }
 
-// The reader's end after the file was cut to 100 bytes or grown by 8 between its first and second read.
+// The reader's end after the file was cut (to 100 bytes, or to half its size) or grown by 8 between its
+// first and second read: the count is of the file's own bytes, CRs included.
 int SizeChangeMismatches() {
     const struct {
+        const char* line;
         bool cut;
+        bool half;
         const char* error;
     } cases[] = {
-        {true, "The file shrank while it was read after 65536 bytes"},
-        {false, "The file grew while it was read after 800008 bytes"},
+        {"v 1 2 3\n", true, false, "The file shrank while it was read after 65536 bytes"},
+        {"v 1 2 3\n", false, false, "The file grew while it was read after 800008 bytes"},
+        {"v 1 2 3\r\n", true, true, "The file shrank while it was read after 450000 bytes"},
     };
     int failures = 0;
     for (const auto& c : cases) {
         std::string text;
         for (int i = 0; i < 100000; ++i) {
-            text += "v 1 2 3\n";
+            text += c.line;
         }
         if (!Write(text)) {
             return 1;
@@ -118,14 +122,14 @@ int SizeChangeMismatches() {
         std::size_t first = file.Open(kPath) ? file.Read(buffer, sizeof buffer) : 0;
         std::error_code error;
         if (c.cut) {
-            std::filesystem::resize_file(kPath, 100, error);
+            std::filesystem::resize_file(kPath, c.half ? text.size() / 2 : 100, error);
         } else if (FILE* out = std::fopen(kPath, "ab")) {
             std::fputs("v 1 2 3\n", out);
             std::fclose(out);
         }
         while (file.Read(buffer, sizeof buffer) > 0) {
         }
-        if (first != sizeof buffer || error || !file.Failed() || std::string(file.Error()) != c.error) {
+        if (first == 0 || error || !file.Failed() || std::string(file.Error()) != c.error) {
             std::fprintf(stderr, "reader, file %s: first read %zu, error \"%s\", wanted \"%s\"\n",
                          c.cut ? "cut" : "grown", first, file.Error(), c.error);
             ++failures;
@@ -163,8 +167,12 @@ int main() {
         if (!Write(text)) {
             return 1;
         }
+        // Every other file with normals read.
+        const bool normals = i % 2 == 1;
         ObjModel loaded;
+        loaded.SetReadNormals(normals);
         StdioObjModel streamed;
+        streamed.SetReadNormals(normals);
         if (!loaded.Load(kPath) || !LoadThroughStdio(streamed)) {
             std::fprintf(stderr, "random file %d: Load failed\n", i);
             ++failures;
@@ -172,7 +180,8 @@ int main() {
         }
         std::string difference = modeltest::Difference(loaded, streamed);
         if (!difference.empty()) {
-            std::fprintf(stderr, "random file %d: %s\n", i, difference.c_str());
+            std::fprintf(stderr, "random file %d%s: %s\n", i, normals ? " with normals" : "",
+                         difference.c_str());
             ++failures;
         }
     }
