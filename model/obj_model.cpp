@@ -370,6 +370,17 @@ template <class T> class BlockList {
         ++count;
     }
 
+    // Room for `n` entries in a row at the end, or null when they would cross into a new block (n is
+    // small).
+    T* Extend(std::size_t n) {
+        const std::size_t at = count & kMask;
+        if (at == 0 || at + n > kBlock) {
+            return nullptr;
+        }
+        count += n;
+        return &blocks.back()[at];
+    }
+
   private:
     static constexpr unsigned kShift = 12;
     static constexpr std::size_t kBlock = std::size_t{1} << kShift;
@@ -598,7 +609,7 @@ bool ObjReading::AddObjectTriangle() {
             return false;
         }
         cornerPositions[k] = &positions[static_cast<std::size_t>(position)];
-        namesOwn = namesOwn || ref.position < 0 || ref.position > static_cast<int64_t>(objectFirst.positions);
+        namesOwn |= ref.position < 0 || ref.position > static_cast<int64_t>(objectFirst.positions);
         cornerTexCoords[k] = &kNoTexCoord;
         if (ref.hasTexCoord) {
             const int64_t texCoord = ref.texCoord > 0
@@ -608,8 +619,7 @@ bool ObjReading::AddObjectTriangle() {
                 return false;
             }
             cornerTexCoords[k] = &texCoords[static_cast<std::size_t>(texCoord)];
-            namesOwn =
-                namesOwn || ref.texCoord < 0 || ref.texCoord > static_cast<int64_t>(objectFirst.texCoords);
+            namesOwn |= ref.texCoord < 0 || ref.texCoord > static_cast<int64_t>(objectFirst.texCoords);
         }
         cornerNormals[k] = &kNoNormal;
         if (readNormals && ref.normal != 0) {
@@ -619,13 +629,27 @@ bool ObjReading::AddObjectTriangle() {
             }
         }
     }
-    currentFaces.push_back({{Corner(*cornerPositions[0], *cornerTexCoords[0], *cornerNormals[0]),
-                             Corner(*cornerPositions[1], *cornerTexCoords[1], *cornerNormals[1]),
-                             Corner(*cornerPositions[2], *cornerTexCoords[2], *cornerNormals[2])}});
+    if (readNormals) {
+        currentFaces.push_back({{Corner(*cornerPositions[0], *cornerTexCoords[0], *cornerNormals[0]),
+                                 Corner(*cornerPositions[1], *cornerTexCoords[1], *cornerNormals[1]),
+                                 Corner(*cornerPositions[2], *cornerTexCoords[2], *cornerNormals[2])}});
+    } else {
+        currentFaces.push_back({{Corner(*cornerPositions[0], *cornerTexCoords[0], kNoNormal),
+                                 Corner(*cornerPositions[1], *cornerTexCoords[1], kNoNormal),
+                                 Corner(*cornerPositions[2], *cornerTexCoords[2], kNoNormal)}});
+    }
     ++resolved[kPerObject];
     resolved[kFileWide] += namesOwn ? 1 : 0;
     if (!objectFirst.Empty()) {
-        Write(3);
+        WrittenCorner* out = readNormals ? nullptr : written.Extend(3);
+        if (out == nullptr) {
+            Write(3);
+        } else {
+            for (std::size_t k = 0; k < 3; ++k) {
+                out[k] = {static_cast<int32_t>(refs[k].position),
+                          static_cast<int32_t>(refs[k].hasTexCoord ? refs[k].texCoord : 0)};
+            }
+        }
     }
     return true;
 }
