@@ -4,8 +4,9 @@
 # 32-bit Wine)
 set -euo pipefail
 
+# llvm gives the sanitizers' llvm-symbolizer, which clang only recommends.
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev llvm clang-format
   libx11-dev libxext-dev libxft-dev libxtst-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fuse3 libfuse3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
