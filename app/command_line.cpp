@@ -9,6 +9,9 @@ const char* const kVersionText = "pellucor 1.0.0\n";
 const char* UsageText() {
     return "Usage: pellucor [--fit] [FILE]\n"
            "Shows an OBJ model on every region of a map: FILE, or model.obj in the working directory.\n"
+           "The installed command pellucor starts it in its data folder, share/pellucor of its\n"
+           "installation (/usr/share/pellucor from the Debian package), and reads model.obj there;\n"
+           "a FILE named relative to the folder it is called from is found all the same.\n"
            "\n"
            "  --fit      scale the model to fill one region (6 x 6 units), resting on the ground\n"
            "  --help     show this text and exit\n"

@@ -84,6 +84,7 @@ TEST(Program, HelpVersionAndMisuseEndItWithTheirOutputAndCode) {
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out, UsageText());
     EXPECT_NE(help.out.find("--fit"), std::string::npos);
+    EXPECT_NE(help.out.find("/usr/share/pellucor"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     Outcome version = RunProgram("--fit --version");
