@@ -5,6 +5,7 @@
 
 #include "engine/colour.h"
 #include "engine/frame_timer.h"
+#include "platform/heap.h"
 #include "platform/program_environment.h"
 #include "platform/report_error.h"
 #include "text/text_renderer.h"
@@ -117,6 +118,7 @@ void App::PollModel() {
     }
     std::string fileName, reason, skipped;
     const bool loaded = loader.TakeInto(model, fileName, reason, skipped);
+    heap::LoadHandedOver();
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
     }

@@ -1,20 +1,30 @@
-// The allocator's thresholds for the frame loop and the one trim after start-up, over glibc's mallopt
-// and malloc_trim.
+// The allocator's thresholds for the frame loop and the trims after start-up and after each model
+// hand-over, over glibc's mallopt and malloc_trim.
+#include "platform/heap.h"
 #include "platform/linux/heap_tuning.h"
 
 #include <malloc.h>
 
 namespace heap {
+namespace {
+
+// Start-up's garbage is due at the first swap.
+bool trimDue = true;
+
+} // namespace
 
 void TuneForFrames() {
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMmapThreshold));
 }
 
+void LoadHandedOver() {
+    trimDue = true;
+}
+
 void AfterSwap() {
-    static bool trimmed = false;
-    if (!trimmed) {
-        trimmed = true;
+    if (trimDue) {
+        trimDue = false;
         malloc_trim(0);
     }
 }

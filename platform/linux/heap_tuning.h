@@ -1,5 +1,6 @@
 // The C allocator's set-up for the frame loop, all in one place: main() tunes it before anything else
-// allocates, and the first buffer swap hands start-up's garbage back. The X11 build only (glibc).
+// allocates, and the first buffer swap, and the first after each model hand-over, hand the garbage
+// back. The X11 build only (glibc).
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,9 @@ constexpr std::size_t kMmapThreshold = 32u << 20;
 // Sets both thresholds; call first thing in main().
 void TuneForFrames();
 
-// Call after every buffer swap: the first time, what start-up freed (the model file's work lists, the
-// map's construction) is given back to the kernel, since the thresholds keep freed memory from then on.
+// Call after every buffer swap: the first time, and the first time after each LoadHandedOver (platform/
+// heap.h), what was freed since (start-up's work lists and the map's construction; a replaced model and
+// what the driver held to draw it) is given back to the kernel, since the thresholds keep freed memory.
 void AfterSwap();
 
 } // namespace heap
