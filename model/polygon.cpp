@@ -1,5 +1,7 @@
 // Polygon splitting: the plane from the Newell normal, a convexity test, a crossing test, then ear
-// clipping over a ring of the remaining corners. Done in double, on the corners' float positions.
+// clipping over a ring of the remaining corners. Done in double, on the corners' float positions. The
+// triangles clipped sum, point by point, to how often the polygon winds around that point; all turning
+// the polygon's way, they cover just its inside, holes joined by bridges left out.
 #include "model/polygon.h"
 
 #include <cmath>
@@ -15,21 +17,18 @@ template <class P> double Turn(const P& a, const P& b, const P& c) {
     return Cross(b.u - a.u, b.v - a.v, c.u - a.u, c.v - a.v);
 }
 
-// Whether segments ab and cd meet, touching included.
-template <class P> bool Meet(const P& a, const P& b, const P& c, const P& d) {
+// Whether segments ab and cd cross at a point inside both. Touching does not count: the two edges of a
+// bridge to a hole, walked there and back, touch along their length.
+template <class P> bool Cross(const P& a, const P& b, const P& c, const P& d) {
     const double d1 = Turn(a, b, c);
     const double d2 = Turn(a, b, d);
     const double d3 = Turn(c, d, a);
     const double d4 = Turn(c, d, b);
-    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
-        return true;
-    }
-    auto within = [](const P& p, const P& q, const P& r) {
-        return std::fmin(p.u, q.u) <= r.u && r.u <= std::fmax(p.u, q.u) && std::fmin(p.v, q.v) <= r.v &&
-               r.v <= std::fmax(p.v, q.v);
-    };
-    return (d1 == 0 && within(a, b, c)) || (d2 == 0 && within(a, b, d)) || (d3 == 0 && within(c, d, a)) ||
-           (d4 == 0 && within(c, d, b));
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+template <class P> bool Same(const P& a, const P& b) {
+    return a.u == b.u && a.v == b.v;
 }
 
 void AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Face>& triangles) {
@@ -87,17 +86,32 @@ bool PolygonSplitter::Project(const Vertex* corners, std::size_t count) {
     return true;
 }
 
+// A corner given twice in a row turns neither way, which would hide the turn there: such repeats are
+// passed over.
 bool PolygonSplitter::IsConvex() const {
     const std::size_t count = points.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!(Turn(points[i], points[(i + 1) % count], points[(i + 2) % count]) >= 0)) {
+    std::size_t first = 0;
+    while (first + 1 < count && Same(points[first], points[count - 1])) {
+        ++first;
+    }
+    std::size_t a = count - 1;
+    std::size_t b = first;
+    for (std::size_t step = 0; step < count; ++step) {
+        std::size_t c = (b + 1) % count;
+        while (c != b && Same(points[c], points[b])) {
+            c = (c + 1) % count;
+        }
+        if (!(Turn(points[a], points[b], points[c]) >= 0)) {
             return false;
         }
+        a = b;
+        b = c;
     }
     return true;
 }
 
-// No two edges meet but neighbours at their shared corner.
+// No two edges cross. Edges may touch, as a hole's bridge does; Clip finds out whether the polygon
+// can be cut into triangles that turn its way.
 bool PolygonSplitter::IsSimple() const {
     const std::size_t count = points.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -105,7 +119,7 @@ bool PolygonSplitter::IsSimple() const {
             if (i == 0 && j == count - 1) {
                 continue;
             }
-            if (Meet(points[i], points[i + 1], points[j], points[(j + 1) % count])) {
+            if (Cross(points[i], points[i + 1], points[j], points[(j + 1) % count])) {
                 return false;
             }
         }
@@ -113,23 +127,24 @@ bool PolygonSplitter::IsSimple() const {
     return true;
 }
 
-// An ear: a corner turning left (or lying on the way between its neighbours, which clips nothing but
-// itself) whose triangle holds no other remaining corner, on its sides neither. In a simple polygon no
-// other corner lies on one of the triangle's own.
+// An ear: a corner turning left whose triangle holds no other remaining corner, on its sides neither,
+// but for corners at one of its own three points (a bridge's ends come twice). A corner on the line
+// between its neighbours, or one with a neighbour at its own point, clips a triangle of no area.
 bool PolygonSplitter::IsEar(std::size_t corner) const {
     const Point& a = points[previous[corner]];
     const Point& b = points[corner];
     const Point& c = points[next[corner]];
     const double turn = Turn(a, b, c);
     if (turn == 0) {
-        return (b.u - a.u) * (c.u - b.u) + (b.v - a.v) * (c.v - b.v) > 0;
+        return true;
     }
     if (!(turn > 0)) {
         return false;
     }
     for (std::size_t k = next[next[corner]]; k != previous[corner]; k = next[k]) {
         const Point& p = points[k];
-        if (Turn(a, b, p) >= 0 && Turn(b, c, p) >= 0 && Turn(c, a, p) >= 0) {
+        if (Turn(a, b, p) >= 0 && Turn(b, c, p) >= 0 && Turn(c, a, p) >= 0 && !Same(p, a) && !Same(p, b) &&
+            !Same(p, c)) {
             return false;
         }
     }
@@ -160,6 +175,10 @@ bool PolygonSplitter::Clip(const Vertex* corners, std::vector<Face>& triangles) 
         } else {
             corner = next[corner];
         }
+    }
+    // Every triangle turning left, the polygon's own way, is what makes them cover it just once.
+    if (!(Turn(points[previous[corner]], points[corner], points[next[corner]]) >= 0)) {
+        return false;
     }
     AddTriangle(corners[previous[corner]], corners[corner], corners[next[corner]], triangles);
     return true;

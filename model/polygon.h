@@ -11,8 +11,9 @@ class PolygonSplitter {
   public:
     // Appends count - 2 triangles made of copies of the corners (count >= 3): a fan from the first corner
     // when the polygon is convex; otherwise ear clipping in the plane of its Newell normal, so that the
-    // triangles cover exactly the polygon. A polygon that cannot be clipped (self-crossing, degenerate,
-    // or of more corners than kMaxClipped) gets the fan.
+    // triangles cover exactly the polygon, a hole joined to the outline by an edge walked there and back
+    // (a bridge) left out. A polygon that cannot be clipped (self-crossing, degenerate, or of more corners
+    // than kMaxClipped) gets the fan.
     void Split(const Vertex* corners, std::size_t count, std::vector<Face>& triangles);
 
     // Ear clipping takes time that grows with the cube of the corners at worst.

@@ -1,6 +1,7 @@
 // PolygonSplitter on polygons of our own: the triangles always number corners - 2 and are made of the
 // corners themselves; convex polygons are fanned, concave ones clipped so that the triangles cover just
-// the polygon (counted whole, they add up to its area); self-crossing and degenerate ones are fanned.
+// the polygon (counted whole, they add up to its area), edges that touch included; self-crossing and
+// degenerate ones are fanned. Holes joined by bridges are in the loader's table (check/load_cases.h).
 #include "model/polygon.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,14 @@ TEST(PolygonSplitter, CoversThePolygon) {
         {"the L turning the other way", Reversed(kL), 3, false},
         {"the L tilted out of every axis plane", Tilted(kL), 3 * std::sqrt(3.0), false},
         {"a comb of 64 corners", Comb(16), 63, false},
+        {"a corner given twice in a concave polygon",
+         {{2, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}},
+         3,
+         false},
+        {"two loops touching at a corner, both turning one way",
+         {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 2, 0}, {0, 2, 0}, {1, 1, 0}},
+         2,
+         false},
         {"a comb standing in the y-z plane",
          [] {
              std::vector<Point> points;
@@ -153,8 +162,8 @@ TEST(PolygonSplitter, FansWhatCannotBeClipped) {
          {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, -2, 0}, {0, 4, 0}, {1, 1, 0}}},
         {"all corners on one line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},
         {"all corners in one point", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
-        {"a corner given twice in a concave polygon",
-         {{2, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}}},
+        {"a bow tie through a corner, its small loop turning the other way",
+         {{0, 0, 0}, {4, 0, 0}, {2, 2, 0}, {1, 3, 0}, {3, 3, 0}, {2, 2, 0}}},
         {"a corner at infinity", {{2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {INFINITY, 2, 0}, {0, 0, 0}, {2, 0, 0}}},
         {"a corner that is not a number",
          {{2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {NAN, 2, 0}, {0, 0, 0}, {2, 0, 0}}},

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,100 @@ inline double StarArea() {
         twice += u[i] * v[(i + 1) % 10] - u[(i + 1) % 10] * v[i];
     }
     return (twice < 0 ? -twice : twice) / 2;
+}
+
+// A square of side 4 with a square hole of side 2, the hole joined to the outline's first corner by a
+// bridge walked there and back: area 12.
+inline const std::string kBridgedSquare =
+    "v 0 0 0\nv 4 0 0\nv 4 4 0\nv 0 4 0\nv 1 1 0\nv 3 1 0\nv 3 3 0\nv 1 3 0\n"
+    "f 1 2 3 4 1 5 8 7 6 5\n";
+// A letter-like outline, 4 × 6, with two holes of 2 × 1.5, each joined to an outline corner: area 18.
+inline const std::string kTwoHoles =
+    "v 0 0 0\nv 4 0 0\nv 4 6 0\nv 0 6 0\nv 1 1 0\nv 1 2.5 0\nv 3 2.5 0\nv 3 1 0\n"
+    "v 1 5 0\nv 3 5 0\nv 3 3.5 0\nv 1 3.5 0\nf 1 2 3 4 9 10 11 12 9 4 1 5 6 7 8 5\n";
+
+// Twice the signed area of the polygon through the points, by the shoelace formula.
+inline double TwiceArea(const std::vector<std::vector<double>>& p) {
+    double twice = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto& a = p[i];
+        const auto& b = p[(i + 1) % p.size()];
+        twice += a[0] * b[1] - b[0] * a[1];
+    }
+    return twice;
+}
+
+inline std::string PositionLines(const std::vector<std::vector<double>>& points) {
+    std::string text;
+    char line[80];
+    for (const auto& p : points) {
+        std::snprintf(line, sizeof line, "v %.6f %.6f 0\n", p[0], p[1]);
+        text += line;
+    }
+    return text;
+}
+
+// The points as written by PositionLines, so that areas are taken of the numbers the loader reads.
+inline std::vector<std::vector<double>> AsWritten(const std::vector<std::vector<double>>& points) {
+    std::vector<std::vector<double>> written;
+    for (const auto& p : points) {
+        written.push_back({static_cast<double>(static_cast<float>(std::stod(std::to_string(p[0])))),
+                           static_cast<double>(static_cast<float>(std::stod(std::to_string(p[1]))))});
+    }
+    return written;
+}
+
+// An octagonal ring, radii 2 and 1, the inner octagon walked the other way from a bridge.
+inline std::vector<std::vector<double>> Octagon(double radius) {
+    std::vector<std::vector<double>> points;
+    for (int k = 0; k < 8; ++k) {
+        points.push_back(
+            {radius * std::cos(k * std::numbers::pi / 4), radius * std::sin(k * std::numbers::pi / 4)});
+    }
+    return points;
+}
+inline std::string RingText() {
+    std::vector<std::vector<double>> points = Octagon(2);
+    const std::vector<std::vector<double>> inner = Octagon(1);
+    points.insert(points.end(), inner.begin(), inner.end());
+    return PositionLines(points) + "f 1 2 3 4 5 6 7 8 1 9 16 15 14 13 12 11 10 9\n";
+}
+inline double RingArea() {
+    return (TwiceArea(AsWritten(Octagon(2))) - TwiceArea(AsWritten(Octagon(1)))) / 2;
+}
+
+// A comb of `teeth` teeth, 4 × teeth corners (and a corner more half-way along its base when `extra`),
+// area 4 × teeth - 1, begun at a corner whose fan crosses the gaps between the teeth.
+inline std::vector<std::vector<double>> Comb(int teeth, bool extra) {
+    std::vector<std::vector<double>> points = {{0, 0}};
+    if (extra) {
+        points.push_back({teeth - 0.5, 0});
+    }
+    points.push_back({2.0 * teeth - 1, 0});
+    for (int i = teeth - 1; i >= 0; --i) {
+        points.push_back({2.0 * i + 1, 3});
+        points.push_back({2.0 * i, 3});
+        if (i > 0) {
+            points.push_back({2.0 * i, 1});
+            points.push_back({2.0 * i - 1, 1});
+        }
+    }
+    return points;
+}
+inline std::string PolygonText(const std::vector<std::vector<double>>& points) {
+    std::string face = "f";
+    for (size_t k = 1; k <= points.size(); ++k) {
+        face += " " + std::to_string(k);
+    }
+    return PositionLines(points) + face + "\n";
+}
+// What a fan from the first corner covers, each triangle counted whole.
+inline double FanArea(const std::vector<std::vector<double>>& points) {
+    double area = 0;
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+        area += std::fabs(TwiceArea({points[0], points[k], points[k + 1]})) / 2;
+    }
+    return area;
 }
 
 // " 1 2 3 1 2 3 …", `count` indices.
@@ -113,6 +208,18 @@ inline std::vector<Case> Cases() {
          {},
          {},
          StarArea()},
+        {"a square with a hole joined by a bridge leaves the hole out", kBridgedSquare, {8}, 1, {}, {}, 12},
+        {"a ring", RingText(), {16}, 1, {}, {}, RingArea()},
+        {"a letter with two holes", kTwoHoles, {14}, 1, {}, {}, 18},
+        // The splitter's bound: up to 256 corners a concave polygon is clipped, past it fanned.
+        {"a concave polygon of 256 corners is clipped", PolygonText(Comb(64, false)), {254}, 1, {}, {}, 255},
+        {"a concave polygon of 257 corners is fanned",
+         PolygonText(Comb(64, true)),
+         {255},
+         1,
+         {},
+         {},
+         FanArea(AsWritten(Comb(64, true)))},
         {"a polygon's corners end at its line's end",
          kSquare + "f 1 2 3 4 \t\n4 3 2 1\nf 1 2 3 4/\nv 5 5 5\n",
          {4, 0},
