@@ -11,7 +11,9 @@
 #include "text/text_renderer.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 // The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
 #define COLOUR_CODE "\xff"
 
@@ -74,6 +76,10 @@ void App::OnInit() {
 
     camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
 
+    if (options.shade) {
+        SetUpLighting();
+    }
+    loader.SetNormals(options.shade);
     StartLoad(modelFile, modelGiven);
     WaitForFirstModel();
     PollModel();
@@ -96,9 +102,44 @@ void App::WaitForFirstModel() {
     }
 }
 
-void App::SetModelFile(const std::string& fileName, bool fit) {
+void App::SetModelFile(const std::string& fileName, const ModelOptions& options_) {
     modelFile = fileName;
-    fitModels = fit;
+    options = options_;
+}
+
+// One light from the viewer: its position is set under an identity model-view matrix, so it stays in
+// eye coordinates and follows the camera. The ambient part keeps the sides turned away from black; a
+// side facing the viewer shows the leaf's colour itself. Both sides of a triangle are lit, since
+// exported models are often inside out, and normals are rescaled after --fit's scale.
+void App::SetUpLighting() {
+    const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
+    const GLfloat diffuse[4] = {0.65f, 0.65f, 0.65f, 1.0f};
+    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat fromViewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, fromViewer);
+    glPopMatrix();
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+}
+
+void App::BeginModelCopy() const {
+    if (options.shade) {
+        glEnable(GL_LIGHTING);
+    }
+}
+
+void App::EndModelCopy() const {
+    if (options.shade) {
+        glDisable(GL_LIGHTING);
+    }
 }
 
 void App::OpenModel(const std::string& fileName) {
@@ -107,17 +148,20 @@ void App::OpenModel(const std::string& fileName) {
 
 void App::StartLoad(const std::string& fileName, bool given) {
     loadGiven = given;
+    ++loadsStarted;
     loader.Start(fileName);
 }
 
 // A load can succeed and still have a reason to report: a read error part way, the model read so far
-// kept; and faces it dropped, on a line of their own.
+// kept; and faces it dropped, on a line of their own. A file the user named or dropped that shows
+// nothing also says so on the overlay.
 void App::PollModel() {
     if (!loader.Busy() || !loader.WaitDone(std::chrono::milliseconds(0))) {
         return;
     }
     std::string fileName, reason, skipped;
-    const bool loaded = loader.TakeInto(model, fileName, reason, skipped);
+    ObjModel loaded;
+    const bool ok = loader.TakeInto(loaded, fileName, reason, skipped);
     heap::LoadHandedOver();
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
@@ -125,16 +169,54 @@ void App::PollModel() {
     if (!skipped.empty()) {
         ReportError(fileName.c_str(), "%s", skipped.c_str());
     }
-    if (loaded && fitModels) {
-        FitToLeaf(model);
+    if (!ok && loadGiven) {
+        modelNote = fileName + ": " + reason;
     }
-    if (loaded) {
+    if (ok && ShowLoaded(loaded, fileName)) {
         compiledModel.Release();
         drawGiven = loadGiven;
         compiling =
             drawGiven && compiledModel.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
         ++scene;
     }
+}
+
+// A dropped file that gives nothing to draw (a picture, a material file) leaves the model shown; the
+// first load is shown whatever it holds, so that the overlay counts what the file has. True when
+// `loaded` took the place of the model.
+bool App::ShowLoaded(ObjModel& loaded, const std::string& fileName) {
+    bool drawable = false;
+    for (const ModelObject& object : loaded.objects) {
+        drawable = drawable || !object.faces.empty();
+    }
+    if (!drawable) {
+        if (loadGiven) {
+            // With no triangle at all, every face line it has was skipped.
+            char counts[64] = "";
+            if (loaded.GetFaceCount() > 0) {
+                std::snprintf(counts, sizeof(counts), " (%d of %d skipped)", loaded.GetFaceCount(),
+                              loaded.GetFaceCount());
+            }
+            modelNote = fileName + ": no face it can draw" + counts;
+        }
+        if (loadsStarted > 1) {
+            return false;
+        }
+    } else {
+        modelNote.clear();
+    }
+    model.Clear();
+    model.Adopt(loaded);
+    if (options.fit) {
+        const std::string note = FitToLeaf(model, options.zUp);
+        if (!note.empty()) {
+            ReportError(fileName.c_str(), "%s", note.c_str());
+            modelNote = fileName + ": " + note;
+        }
+    } else if (options.zUp) {
+        StandUp(model);
+    }
+    return true;
 }
 
 int App::LoadingPercent() const {
@@ -203,6 +285,12 @@ void App::PrintOverlay() {
     text->Print(20, -1, COLOUR_CODE "1Points: " COLOUR_CODE "2%d", model.GetPointCount());
     text->Print(20, -1, COLOUR_CODE "1Faces: " COLOUR_CODE "2%d", model.GetFaceCount());
     text->Print(20, -1, COLOUR_CODE "1Rendered Copys: " COLOUR_CODE "2%d", renderedCopies);
+    if (!modelNote.empty()) {
+        // In the labels' red; a name's own 0xFF bytes would read as colour codes.
+        std::string shown = modelNote;
+        std::replace(shown.begin(), shown.end(), '\xff', '?');
+        text->Print(20, -1, COLOUR_CODE "1%s", shown.c_str());
+    }
 }
 
 // One slice of a frame of a handed-over model. A frame for a moving camera, or the first for a scene,

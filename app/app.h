@@ -20,9 +20,15 @@ class App : public Engine {
 
     const Camera& GetCamera() const { return camera[0]; }
 
-    // The model file OnInit loads (by default "model.obj"), and whether every model shown is fitted
-    // to a leaf. Set before Create.
-    void SetModelFile(const std::string& fileName, bool fit);
+    // How every model shown is placed and lit: fitted to a leaf, lit, turned from Z up.
+    struct ModelOptions {
+        bool fit = false;
+        bool shade = false;
+        bool zUp = false;
+    };
+    // The model file OnInit loads (by default "model.obj") and the options for it and every model
+    // dropped later. Set before Create.
+    void SetModelFile(const std::string& fileName, const ModelOptions& options);
     // The model file was named by the user: like every dropped one, it is drawn compiled, culled and a
     // slice of a frame at a time. Without it the model OnInit loads is drawn as the demo always has.
     void SetModelGiven() { modelGiven = true; }
@@ -38,6 +44,14 @@ class App : public Engine {
     // A frame of a handed-over model has begun and is not yet shown: the main loop goes on with it in
     // its next pass, after the messages.
     bool FrameUnderWay() const { return frameUnderWay; }
+    // What the overlay's last line says about the file named or dropped last: why it shows nothing,
+    // or what its fit left out; empty when there is nothing to say.
+    const std::string& ModelNote() const { return modelNote; }
+
+    // Each leaf's drawing calls these around its copy of the model: with --shade the copy is lit, and
+    // what is drawn after it (the ground, the overlay) is not.
+    void BeginModelCopy() const;
+    void EndModelCopy() const;
 
     int renderedCopies;
     ObjModel model;
@@ -55,10 +69,14 @@ class App : public Engine {
     void OnGivenFrame();
     void BeginGivenFrame(bool budgeted);
     void PrintOverlay();
+    void SetUpLighting();
+    bool ShowLoaded(ObjModel& loaded, const std::string& fileName);
 
     std::string modelFile = "model.obj";
-    bool fitModels = false;
+    ModelOptions options;
     ModelLoader loader;
+    int loadsStarted = 0;
+    std::string modelNote;
 
     bool modelGiven = false;
     bool loadGiven = false;

@@ -7,23 +7,26 @@
 const char* const kVersionText = "pellucor 1.0.0\n";
 
 const char* UsageText() {
-    return "Usage: pellucor [--fit] [FILE]\n"
+    return "Usage: pellucor [--fit] [--shade] [--up y|z] [FILE]\n"
            "Shows an OBJ model on every region of a map: FILE, or model.obj in the working directory.\n"
            "The installed command pellucor starts it in its data folder, share/pellucor of its\n"
            "installation (/usr/share/pellucor from the Debian package), and reads model.obj there;\n"
            "a FILE named relative to the folder it is called from is found all the same.\n"
            "\n"
            "  --fit      scale the model to fill one region (6 x 6 units), resting on the ground\n"
+           "  --shade    light the model: its own normals, or ones worked out from its faces\n"
+           "  --up AXIS  the model's up axis: y (the default) or z, which is stood upright\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
            "\n"
-           "A model file dropped on the window replaces the one shown.\n";
+           "A model file dropped on the window replaces the one shown, with the same options.\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (option && argument == "--") {
             optionsEnded = true;
@@ -35,6 +38,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         } else if (option && argument == "--fit") {
             result.fit = true;
+        } else if (option && argument == "--shade") {
+            result.shade = true;
+        } else if (option && (argument == "--up" || argument.rfind("--up=", 0) == 0)) {
+            // The axis as the next argument or after '='.
+            std::string axis;
+            if (argument == "--up") {
+                if (++i == arguments.size()) {
+                    result.action = CommandLine::Misuse;
+                    result.error = "pellucor: --up needs an axis, y or z";
+                    return result;
+                }
+                axis = arguments[i];
+            } else {
+                axis = argument.substr(5);
+            }
+            if (axis != "y" && axis != "z") {
+                result.action = CommandLine::Misuse;
+                result.error = "pellucor: --up takes y or z, not '" + axis + "'";
+                return result;
+            }
+            result.zUp = axis == "z";
         } else if (option) {
             result.action = CommandLine::Misuse;
             result.error = "pellucor: unknown option '" + ShownName(argument.c_str()) + "'";

@@ -1,4 +1,5 @@
-// The program's options: `pellucor [--fit] [FILE]`, `--help`, `--version`. Parsing only; WinMain acts.
+// The program's options: `pellucor [--fit] [--shade] [--up y|z] [FILE]`, `--help`, `--version`. Parsing
+// only; WinMain acts.
 #pragma once
 
 #include <string>
@@ -8,6 +9,8 @@ struct CommandLine {
     enum Action { Run, Help, Version, Misuse };
     Action action = Run;
     bool fit = false;
+    bool shade = false;
+    bool zUp = false;  // --up z: the model's +Z is up
     std::string file;  // empty: the default model file
     std::string error; // for Misuse: what was wrong, in one line
 };

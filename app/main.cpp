@@ -118,9 +118,12 @@ static int HandleCommandLine(const CommandLine& commandLine) {
     case CommandLine::Run:
         break;
     }
+    App::ModelOptions options;
+    options.fit = commandLine.fit;
+    options.shade = commandLine.shade;
+    options.zUp = commandLine.zUp;
     // The default model is the program's own data file; a file the user names is taken as named.
-    theApp.SetModelFile(commandLine.file.empty() ? DataFilePath("model.obj") : commandLine.file,
-                        commandLine.fit);
+    theApp.SetModelFile(commandLine.file.empty() ? DataFilePath("model.obj") : commandLine.file, options);
     if (!commandLine.file.empty()) {
         theApp.SetModelGiven();
     }

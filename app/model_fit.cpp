@@ -1,55 +1,120 @@
-// The bounding box of what Render draws (the triangles' corners), then one transform for all objects.
+// The bounding box of what Render draws (the triangles' corners, turned when Z is up), then one
+// transform for all objects.
 #include "app/model_fit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
+// Scales kept between these stay far from float's limits in the matrices they go into, whatever the
+// camera adds; past them the positions take the power of two.
+constexpr int kScaleExponentLimit = 100;
+
+// In double, so that a box wider than float's range still has a finite width.
 struct Box {
-    float min[3] = {INFINITY, INFINITY, INFINITY};
-    float max[3] = {-INFINITY, -INFINITY, -INFINITY};
+    double min[3] = {INFINITY, INFINITY, INFINITY};
+    double max[3] = {-INFINITY, -INFINITY, -INFINITY};
+    long long skipped = 0; // corners with a coordinate that is not finite
+    long long corners = 0;
 
     bool Empty() const { return !(min[0] <= max[0]); }
-    void Add(const float* p) {
-        for (int k = 0; k < 3; ++k) {
-            min[k] = std::min(min[k], p[k]);
-            max[k] = std::max(max[k], p[k]);
-        }
-    }
 };
 
-Box BoundingBox(const Model& model) {
+// Where a corner goes when +Z is turned up: a turn of -90 degrees about x, (x, y, z) to (x, z, -y).
+void Turned(const float* p, bool zUp, double* out) {
+    out[0] = p[0];
+    out[1] = zUp ? p[2] : p[1];
+    out[2] = zUp ? -static_cast<double>(p[1]) : p[2];
+}
+
+Box BoundingBox(const Model& model, bool zUp) {
     Box box;
     for (const ModelObject& object : model.objects) {
         for (const Face& face : object.faces) {
             for (const Vertex& corner : face.corners) {
-                box.Add(corner.position);
+                ++box.corners;
+                double p[3];
+                Turned(corner.position, zUp, p);
+                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+                    ++box.skipped;
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    box.min[k] = std::min(box.min[k], p[k]);
+                    box.max[k] = std::max(box.max[k], p[k]);
+                }
             }
         }
     }
     return box;
 }
 
+void ScalePositions(Model& model, int exponent) {
+    for (ModelObject& object : model.objects) {
+        for (Face& face : object.faces) {
+            for (Vertex& corner : face.corners) {
+                for (float& c : corner.position) {
+                    c = std::ldexp(c, exponent);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
-void FitToLeaf(Model& model, float size) {
-    const Box box = BoundingBox(model);
-    if (box.Empty()) {
-        return;
-    }
-    // In double, so that a box wider than float's range still gives a finite scale.
-    const double width =
-        std::max(static_cast<double>(box.max[0]) - box.min[0], static_cast<double>(box.max[2]) - box.min[2]);
-    // A box with no footprint (a point, a vertical line) keeps its size and is only moved.
-    const float scale = width > 0.0 ? static_cast<float>(size / width) : 1.0f;
-    const float shift[3] = {-scale * box.min[0], -scale * box.min[1], -scale * box.min[2]};
-    if (!(scale > 0.0f) || !std::isfinite(scale) || !std::isfinite(shift[0]) || !std::isfinite(shift[1]) ||
-        !std::isfinite(shift[2])) {
-        return;
-    }
+void StandUp(Model& model) {
     for (ModelObject& object : model.objects) {
-        model.SetScale(&object, scale, scale, scale);
+        model.SetRotation(&object, -90.0f, 1.0f, 0.0f, 0.0f);
+    }
+}
+
+std::string FitToLeaf(Model& model, bool zUp, float size) {
+    Box box = BoundingBox(model, zUp);
+    if (box.corners == 0) {
+        return "";
+    }
+    char note[160] = "";
+    if (box.Empty()) {
+        std::snprintf(note, sizeof(note), "not fitted: none of its %lld corners has finite coordinates",
+                      box.corners);
+        return note;
+    }
+    if (box.skipped > 0) {
+        std::snprintf(note, sizeof(note),
+                      "fitted without the %lld of %lld corners with a coordinate that is not finite",
+                      box.skipped, box.corners);
+    }
+    const double width = std::max(box.max[0] - box.min[0], box.max[2] - box.min[2]);
+    // A box with no footprint (a point, a vertical line) keeps its size and is only moved.
+    double scale = width > 0.0 ? size / width : 1.0;
+    int exponent = 0;
+    std::frexp(scale, &exponent);
+    if (std::abs(exponent) > kScaleExponentLimit) {
+        ScalePositions(model, exponent);
+        for (int k = 0; k < 3; ++k) {
+            box.min[k] = std::ldexp(box.min[k], exponent);
+        }
+        scale = std::ldexp(scale, -exponent);
+        if (note[0] == '\0') {
+            std::snprintf(note, sizeof(note),
+                          exponent > 0 ? "fitted from only %.3g units across: its positions were scaled up"
+                                       : "fitted from %.3g units across: its positions were scaled down",
+                          width);
+        }
+    }
+    const float s = static_cast<float>(scale);
+    const float shift[3] = {static_cast<float>(-scale * box.min[0]), static_cast<float>(-scale * box.min[1]),
+                            static_cast<float>(-scale * box.min[2])};
+    for (ModelObject& object : model.objects) {
+        model.SetScale(&object, s, s, s);
+        if (zUp) {
+            model.SetRotation(&object, -90.0f, 1.0f, 0.0f, 0.0f);
+        }
         model.SetTranslation(&object, shift[0], shift[1], shift[2]);
     }
+    return note;
 }

@@ -3,6 +3,8 @@
 // thread alone, which frees it when its read at last returns.
 #include "app/model_loader.h"
 
+#include "model/normals.h"
+
 #include <system_error>
 
 ModelLoader::~ModelLoader() {
@@ -13,6 +15,9 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     job->model.SetLoadWatch(&job->watch);
     Model& loadable = job->model;
     job->loaded = loadable.Load(job->fileName.c_str());
+    if (job->loaded && job->normals) {
+        job->loaded = ComputeNormals(job->model, &job->watch.stop);
+    }
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
     job->ended.notify_all();
@@ -22,6 +27,7 @@ void ModelLoader::Start(const std::string& fileName) {
     Stop();
     job = std::make_shared<Job>();
     job->fileName = fileName;
+    job->normals = normals;
     job->start = std::chrono::steady_clock::now();
     try {
         worker = std::thread(Run, job);

@@ -22,6 +22,8 @@ class ModelLoader {
     ~ModelLoader();
 
     void Start(const std::string& fileName);
+    // Whether the loads started after it give every corner a normal, for lighting.
+    void SetNormals(bool on) { normals = on; }
     // Stops the load under way, if any, and drops it at once: its thread ends by itself, freeing what
     // it read.
     void Stop();
@@ -49,6 +51,7 @@ class ModelLoader {
         ObjModel model;
         LoadWatch watch;
         bool loaded = false;
+        bool normals = false;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;
@@ -60,4 +63,5 @@ class ModelLoader {
 
     std::shared_ptr<Job> job;
     std::thread worker;
+    bool normals = false;
 };

@@ -1,7 +1,7 @@
 // Makes the README's picture of the demo from a real run: starts the built program on a private Xvfb
 // in a copy of its working directory, lets it draw for a moment, takes the window (menu bar and client
 // area) off the screen and writes it as a PNG. Then closes the program as its close box would.
-// Usage: screenshot <program> <working directory> <output.png>
+// Usage: screenshot <program> <working directory> <output.png> [program argument...]
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 
@@ -52,13 +52,15 @@ bool WritePng(const std::vector<uint32_t>& pixels, int width, int height, const 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: screenshot <program> <working directory> <output.png>\n");
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: screenshot <program> <working directory> <output.png> [program argument...]\n");
         return 2;
     }
     // The program starts in another folder, so a path relative to this one must not reach it as it is.
     const std::string program = std::filesystem::absolute(argv[1]).string();
     const std::string data = argv[2], output = argv[3];
+    const std::vector<std::string> arguments(argv + 4, argv + argc);
     testx::TempDir directory;
     if (!directory.Copy(data + "/model.obj") || !directory.Copy(data + "/AFTED___.TTF")) {
         std::fprintf(stderr, "screenshot: %s lacks model.obj or AFTED___.TTF\n", data.c_str());
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     testx::Program demo;
-    if (!demo.Start(program, directory.path()) || !demo.WaitForWindow()) {
+    if (!demo.Start(program, directory.path(), {}, arguments) || !demo.WaitForWindow()) {
         std::fprintf(stderr, "screenshot: the program did not open its window\n%s", demo.Stderr().c_str());
         return 1;
     }

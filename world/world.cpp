@@ -114,9 +114,11 @@ void MapNode::BeginLeaf() const {
     glPushMatrix();
     glTranslatef(static_cast<float>(x), 0.0f, static_cast<float>(y));
     colour.Apply();
+    theApp.BeginModelCopy();
 }
 
 void MapNode::EndLeaf() const {
+    theApp.EndModelCopy();
     float w = static_cast<float>(width);
     float h = static_cast<float>(height);
     glBegin(GL_QUADS);

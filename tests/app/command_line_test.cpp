@@ -17,6 +17,8 @@ struct Case {
     bool fit;
     std::string file;
     std::string error;
+    bool shade = false;
+    bool zUp = false;
 };
 
 TEST(CommandLine, EachFormAsksForItsAction) {
@@ -34,6 +36,12 @@ TEST(CommandLine, EachFormAsksForItsAction) {
         {{"--\x1b[31m\a"}, CommandLine::Misuse, false, "", "pellucor: unknown option '--\\x1b[31m\\x07'"},
         {{"a.obj", "b.obj"}, CommandLine::Misuse, false, "a.obj", "pellucor: more than one file"},
         {{""}, CommandLine::Misuse, false, "", "pellucor: an empty file name"},
+        {{"--shade", "--up", "z", "m.obj", "--fit"}, CommandLine::Run, true, "m.obj", "", true, true},
+        {{"--up=z", "--up", "y"}, CommandLine::Run, false, "", "", false, false},
+        {{"--up=z", "--", "--shade"}, CommandLine::Run, false, "--shade", "", false, true},
+        {{"m.obj", "--up"}, CommandLine::Misuse, false, "m.obj", "pellucor: --up needs an axis, y or z"},
+        {{"--up", "Z"}, CommandLine::Misuse, false, "", "pellucor: --up takes y or z, not 'Z'"},
+        {{"--up=", "m.obj"}, CommandLine::Misuse, false, "", "pellucor: --up takes y or z, not ''"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -46,6 +54,8 @@ TEST(CommandLine, EachFormAsksForItsAction) {
         EXPECT_EQ(parsed.fit, c.fit);
         EXPECT_EQ(parsed.file, c.file);
         EXPECT_EQ(parsed.error, c.error);
+        EXPECT_EQ(parsed.shade, c.shade);
+        EXPECT_EQ(parsed.zUp, c.zUp);
     }
 }
 
@@ -83,7 +93,9 @@ TEST(Program, HelpVersionAndMisuseEndItWithTheirOutputAndCode) {
     Outcome help = RunProgram("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out, UsageText());
-    EXPECT_NE(help.out.find("--fit"), std::string::npos);
+    for (const char* option : {"--fit", "--shade", "--up"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
     EXPECT_NE(help.out.find("/usr/share/pellucor"), std::string::npos);
     EXPECT_EQ(help.err, "");
 

@@ -150,7 +150,8 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
     for (const Leaf& leaf : leaves) {
         glPushMatrix();
         glTranslatef(static_cast<float>(leaf.x), 0.0f, static_cast<float>(leaf.z));
-        glColor4f(leaf.colour[0], leaf.colour[1], leaf.colour[2], leaf.colour[3]);
+        const float* modelColour = model.colour ? model.colour : leaf.colour;
+        glColor4f(modelColour[0], modelColour[1], modelColour[2], modelColour[3]);
         for (const BareModel::Object& object : model.objects) {
             glPushMatrix();
             const float* t = object.translation;
@@ -176,6 +177,9 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
                 glEnd();
             }
             glPopMatrix();
+        }
+        if (model.colour) {
+            glColor4f(leaf.colour[0], leaf.colour[1], leaf.colour[2], leaf.colour[3]);
         }
         float w = static_cast<float>(leaf.width), h = static_cast<float>(leaf.height);
         glBegin(GL_QUADS);

@@ -43,6 +43,9 @@ struct BareModel {
         std::vector<Vertex> corners; // three per triangle
     };
     std::vector<Object> objects;
+    // When set, the copies are drawn in this colour instead of their leaf's (the ground keeps its own),
+    // so that a picture shows which pixels they cover.
+    const float* colour = nullptr;
     // The bounding box of every corner; empty (min > max) without triangles.
     float min[3] = {1e30f, 1e30f, 1e30f};
     float max[3] = {-1e30f, -1e30f, -1e30f};

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -43,8 +44,9 @@ class ModelFileTest : public testing::Test {
         mask = {reference.FpsValueArea()};
     }
 
-    // The picture the demo shows with the model of `file`, fitted or not; `empty` for none at all.
-    demo::Picture Predict(const std::string& file, bool fit) {
+    // The picture the demo shows with the model of `file`, fitted or not; `empty` for none at all. A
+    // `note` is the red line under the statistics.
+    demo::Picture Predict(const std::string& file, bool fit, const std::string& note = "") {
         ObjModel model;
         if (!file.empty()) {
             EXPECT_TRUE(model.Load(file.c_str())) << file;
@@ -56,9 +58,14 @@ class ModelFileTest : public testing::Test {
             }
         }
         demo::BareModel scene = demo::BareModel::From(model);
-        return reference.Render(
-            &scene, {},
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256));
+        std::vector<std::string> lines =
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+        if (!note.empty()) {
+            lines.push_back("\xff"
+                            "1" +
+                            note);
+        }
+        return reference.Render(&scene, {}, lines);
     }
 
     void Start(const std::vector<std::string>& arguments) {
@@ -121,7 +128,7 @@ TEST_F(ModelFileTest, FileOnTheCommandLineIsShownAndFittedWithFit) {
 
 TEST_F(ModelFileTest, UnusableFileIsReportedAndTheDemoRunsOn) {
     ASSERT_NO_FATAL_FAILURE(Start({"--fit", "missing.obj"}));
-    ExpectPicture(Predict("", false), "no_model");
+    ExpectPicture(Predict("", false, "missing.obj: No such file or directory"), "no_model");
     EXPECT_TRUE(testx::WaitUntil(
         [&] { return program.Stderr() == "missing.obj: No such file or directory\n"; }, milliseconds(5000)))
         << program.Stderr();
@@ -130,13 +137,14 @@ TEST_F(ModelFileTest, UnusableFileIsReportedAndTheDemoRunsOn) {
 }
 
 // A drop replaces the model (fitted, as the command line asked: the overlay counts only the dropped
-// file's two objects); a file that cannot be used, or a URI
-// that names no local file, leaves the model shown alone.
+// file's two objects); a file that cannot be used, or a URI that names no local file, leaves the model
+// shown alone, the one that cannot be used saying so under the statistics.
 TEST_F(ModelFileTest, DroppedFileReplacesTheModelAndAnUnusableOneKeepsIt) {
     // Once the first frame is drawn the window takes drops. An object without faces stays as it is.
     std::ofstream(work.path() + "/empty.obj").flush();
     ASSERT_NO_FATAL_FAILURE(Start({"--fit", "empty.obj"}));
-    ExpectPicture(Predict(work.path() + "/empty.obj", false), "before_drop");
+    ExpectPicture(Predict(work.path() + "/empty.obj", false, "empty.obj: no face it can draw"),
+                  "before_drop");
     testx::DropResult dropped = Drop(testx::FileUri(work.path() + "/pyramid.obj"));
     EXPECT_EQ(dropped.targetVersion, 5);
     EXPECT_TRUE(dropped.accepted);
@@ -153,10 +161,101 @@ TEST_F(ModelFileTest, DroppedFileReplacesTheModelAndAnUnusableOneKeepsIt) {
     testx::DropResult remote = Drop("http://example.org/model.obj");
     EXPECT_TRUE(remote.finished);
     EXPECT_FALSE(remote.finishedAccepted) << "no local file in the list";
-    ExpectPicture(pyramid, "after_unusable_drops");
+    ExpectPicture(Predict(work.path() + "/pyramid.obj", true, work.path() + ": Is a directory"),
+                  "after_unusable_drops");
 
     ASSERT_NO_FATAL_FAILURE(ExitThroughMenu());
     ExpectCleanExit();
+}
+
+// Each kind of file named that shows nothing says why on the line under the statistics, in the labels'
+// red, as well as on stderr where it did before; a fit that had to leave corners out says so too.
+TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
+    struct Case {
+        const char* name;
+        const char* obj; // written to the file; null for none, "/" for a folder
+        std::vector<std::string> arguments;
+        std::string note;
+        std::string stderrText;
+        float fitScale; // the fit's scale of the finite box, 0 for none
+    };
+    const Case cases[] = {
+        {"missing",
+         nullptr,
+         {"gone.obj"},
+         "gone.obj: No such file or directory",
+         "gone.obj: No such file or directory\n",
+         0},
+        {"folder", "/", {"folder.obj"}, "folder.obj: Is a directory", "folder.obj: Is a directory\n", 0},
+        {"no faces", "v 0 0 0\nv 1 0 0\n", {"points.obj"}, "points.obj: no face it can draw", "", 0},
+        {"every face skipped",
+         "v 0 0 0\nf 1 2 3\nf 1 5 6\n",
+         {"skipped.obj"},
+         "skipped.obj: no face it can draw (2 of 2 skipped)",
+         "skipped.obj: 2 of 2 faces skipped: they name no position\n",
+         0},
+        {"infinite corner with --fit",
+         "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nv 1 0 0\nf 1 2 3\nf 1 4 3\n",
+         {"--fit", "inf.obj"},
+         "inf.obj: fitted without the 1 of 6 corners with a coordinate that is not finite",
+         "inf.obj: fitted without the 1 of 6 corners with a coordinate that is not finite\n",
+         6.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = work.path() + "/" + c.arguments.back();
+        if (c.obj && std::string(c.obj) == "/") {
+            ASSERT_TRUE(std::filesystem::create_directory(file));
+        } else if (c.obj) {
+            std::ofstream(file) << c.obj;
+        }
+        ObjModel model;
+        if (c.obj && std::string(c.obj) != "/") {
+            EXPECT_TRUE(model.Load(file.c_str()));
+        }
+        for (ModelObject& object : model.objects) {
+            if (c.fitScale != 0.0f) {
+                model.SetScale(&object, c.fitScale, c.fitScale, c.fitScale);
+            }
+        }
+        demo::BareModel scene = demo::BareModel::From(model);
+        std::vector<std::string> lines =
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+        lines.push_back("\xff"
+                        "1" +
+                        c.note);
+        ASSERT_NO_FATAL_FAILURE(Start(c.arguments));
+        ExpectPicture(reference.Render(&scene, {}, lines), c.name);
+        program.Close();
+        ExpectCleanExit();
+        EXPECT_EQ(program.Stderr(), c.stderrText);
+    }
+}
+
+// A picture or a material file dropped on the window gives nothing to draw: the model shown stays, its
+// counts too, and the line under them says why.
+TEST_F(ModelFileTest, DroppedFileWithNothingToDrawKeepsTheModel) {
+    // A 1 x 1 PNG, as a file manager would offer one lying next to the model.
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x08,
+        0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xdd, 0x8d,
+        0xb0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    std::ofstream(work.path() + "/texture.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png), sizeof(png));
+    std::ofstream(work.path() + "/pyramid.mtl") << "newmtl stone\nKd 0.5 0.5 0.5\nmap_Kd texture.png\n";
+    ASSERT_NO_FATAL_FAILURE(Start({"--fit", "pyramid.obj"}));
+    ExpectPicture(Predict(work.path() + "/pyramid.obj", true), "before_drop");
+    for (const char* name : {"texture.png", "pyramid.mtl"}) {
+        SCOPED_TRACE(name);
+        const std::string file = work.path() + "/" + name;
+        EXPECT_TRUE(Drop(testx::FileUri(file)).finishedAccepted);
+        ExpectPicture(Predict(work.path() + "/pyramid.obj", true, file + ": no face it can draw"), name);
+    }
+    program.Close();
+    ExpectCleanExit();
+    EXPECT_EQ(program.Stderr(), "");
 }
 
 // A file of `size` bytes that takes no room on the disk: NUL bytes, which the loader reads as lines to
@@ -216,7 +315,8 @@ TEST_F(ModelFileTest, TitleReturnsToNormalWhenALoadEndsAndADropStopsALoad) {
         << program.Title();
     // Only NUL bytes: one object, with no faces and no points, as from an empty file.
     std::ofstream(work.path() + "/empty.obj").flush();
-    ExpectPicture(Predict(work.path() + "/empty.obj", false), "long_load_done");
+    ExpectPicture(Predict(work.path() + "/empty.obj", false, "long.obj: no face it can draw"),
+                  "long_load_done");
 
     ASSERT_TRUE(MakeSparseFile(work.path() + "/huge.obj", off_t{1} << 40));
     EXPECT_TRUE(Drop(testx::FileUri(work.path() + "/huge.obj")).finishedAccepted);

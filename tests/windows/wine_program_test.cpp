@@ -6,6 +6,7 @@
 #include "tests/support/x_server.h"
 #include "tests/support/xdnd_source.h"
 #include "tests/support/ico_file.h"
+#include "tests/support/shapes.h"
 #include "tests/support/unusual_files.h"
 #include "tests/windows/scene_compare.h"
 #include "tests/windows/wine_prefix.h"
@@ -549,6 +550,45 @@ TEST_F(UnderWine, RedirectedStreamsStayAndStderrIsWrittenAsItGoes) {
               std::vector<std::string>{"model.obj: No such file or directory"});
     program.Close();
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+}
+
+// The light is the same GL state in both builds: a sphere without normals, shaded by --shade, shows the
+// same picture natively and under Wine, and a shaded one (many pixels of no flat colour) at that.
+TEST_F(UnderWine, ShadedModelMatchesTheNativeBuild) {
+    // Small enough to leave each colour's ground in sight.
+    const std::string sphere = testshape::Sphere(2.0f, 2.5f, 2.0f, 2.5f);
+    scene::Image native, windows;
+    {
+        const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
+        ASSERT_FALSE(run.empty());
+        std::ofstream(run + "/sphere.obj") << sphere;
+        testx::Program program;
+        ASSERT_TRUE(program.Start(run + "/" + fs::path(PELLUCOR_NATIVE_EXE).filename().string(), run, {},
+                                  {"--shade", "sphere.obj"}));
+        ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+        ASSERT_TRUE(testx::WaitUntil([&] { return program.ClientRect().height > 100; }, milliseconds(30000)));
+        ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
+        program.Close();
+        ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    }
+    const std::string run = RunFolderWithModelAs("model.obj", "--shade sphere.obj");
+    ASSERT_FALSE(run.empty());
+    std::ofstream(run + "/sphere.obj") << sphere;
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+    const int differing = WaitForNativeScene(program, native, windows);
+    EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's shaded picture";
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    int shadedPixels = 0;
+    for (uint32_t pixel : native.pixels) {
+        shadedPixels += scene::Classify(pixel) == scene::Other;
+    }
+    EXPECT_GT(shadedPixels, 10000) << "pixels of the shaded spheres";
+    if (HasFailure()) {
+        scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-shaded.ppm");
+        scene::SavePpm(native, testing::TempDir() + "pellucor-native-shaded.ppm");
+    }
 }
 
 // Last of the suite: a program started right after its arrow keys has been seen to start one step

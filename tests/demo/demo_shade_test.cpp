@@ -1,0 +1,176 @@
+// The model lit with --shade and stood up with --up z, in the real program: a sphere without normals is
+// flat without --shade and smoothly shaded with it, a box keeps its sharp edges, and the ground and the
+// overlay are the same pixels either way; a Z-up model stands as its Y-up twin does.
+#include <gtest/gtest.h>
+
+#include "model/obj_model.h"
+#include "tests/demo/demo_view.h"
+#include "tests/support/shapes.h"
+#include "tests/support/x_server.h"
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+class ShadeTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(testx::StartWindowManager());
+        ASSERT_TRUE(reference.ok());
+        ASSERT_TRUE(work.Copy(demo::RunDirectory() + "/model.obj"));
+        ASSERT_TRUE(work.Copy(demo::RunDirectory() + "/AFTED___.TTF"));
+        mask = {reference.FpsValueArea()};
+    }
+
+    std::string Write(const std::string& name, const std::string& obj) {
+        std::ofstream(work.path() + "/" + name) << obj;
+        return work.path() + "/" + name;
+    }
+
+    // The program's picture once it holds still, and its exit code 0 after the close box.
+    demo::Picture Run(const std::vector<std::string>& arguments) {
+        testx::Program program;
+        EXPECT_TRUE(program.Start(demo::ProgramPath(), work.path(), {}, arguments));
+        EXPECT_TRUE(program.WaitForWindow()) << program.Stderr();
+        EXPECT_TRUE(demo::WaitForClientArea(program));
+        demo::Picture picture = demo::WaitForStill(program, mask);
+        program.Close();
+        EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+        EXPECT_EQ(program.Stderr(), "");
+        EXPECT_FALSE(picture.empty());
+        return picture;
+    }
+
+    ObjModel Loaded(const std::string& file) {
+        ObjModel model;
+        EXPECT_TRUE(model.Load(file.c_str())) << file;
+        return model;
+    }
+
+    // The pixels the copies of `model` cover (drawn in white over the ground, against the ground alone)
+    // but for the overlay's: its text and the rate's place.
+    std::vector<bool> CopyPixels(const Model& model) {
+        static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        demo::BareModel marked = demo::BareModel::From(model);
+        marked.colour = white;
+        const demo::BareModel none;
+        const demo::Picture with = reference.Render(&marked, {}, {});
+        const demo::Picture without = reference.Render(&none, {}, {});
+        const std::vector<bool> text = TextPixels(model);
+        const testx::Rect fps = mask[0];
+        std::vector<bool> covered(with.pixels.size());
+        for (size_t i = 0; i < covered.size(); ++i) {
+            const int x = static_cast<int>(i % with.width), y = static_cast<int>(i / with.width);
+            const bool rate = x >= fps.x && x < fps.x + fps.width && y >= fps.y && y < fps.y + fps.height;
+            covered[i] = with.pixels[i] != without.pixels[i] && !text[i] && !rate;
+        }
+        return covered;
+    }
+
+    // The overlay's text pixels for `model`'s counts: where the lines change a black picture.
+    std::vector<bool> TextPixels(const Model& model) {
+        const demo::Picture with = reference.Render(
+            nullptr, {},
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256));
+        const demo::Picture without = reference.Render(nullptr, {}, {});
+        std::vector<bool> text(with.pixels.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            text[i] = with.pixels[i] != without.pixels[i];
+        }
+        return text;
+    }
+
+    static std::set<uint32_t> Colours(const demo::Picture& picture, const std::vector<bool>& where) {
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i < where.size(); ++i) {
+            if (where[i]) {
+                colours.insert(picture.pixels[i]);
+            }
+        }
+        return colours;
+    }
+
+    demo::Picture Predict(const Model& model) {
+        demo::BareModel scene = demo::BareModel::From(model);
+        return reference.Render(
+            &scene, {},
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256));
+    }
+
+    void SaveOnFailure(const demo::Picture& picture, const std::string& name) {
+        if (HasFailure()) {
+            picture.Save(testing::TempDir() + "shade_" + name + ".ppm");
+        }
+    }
+
+    demo::ReferenceView reference;
+    testx::TempDir work;
+    std::vector<testx::Rect> mask;
+};
+
+// A sphere of radius 3 standing on its leaf's corner, written without normals.
+TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverTheSameGroundAndOverlay) {
+    const std::string file = Write("sphere.obj", testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f));
+    const ObjModel sphere = Loaded(file);
+    const std::vector<bool> copies = CopyPixels(sphere);
+
+    const demo::Picture flat = Run({"sphere.obj"});
+    const demo::Difference asDesigned = demo::Compare(flat, Predict(sphere), mask);
+    EXPECT_EQ(asDesigned.count, 0) << "without --shade: " << asDesigned.Describe();
+    EXPECT_LE(Colours(flat, copies).size(), 4u) << "each copy one flat patch of its leaf's colour";
+
+    const demo::Picture shaded = Run({"--shade", "sphere.obj"});
+    const std::set<uint32_t> lit = Colours(shaded, copies);
+    EXPECT_GE(lit.size(), 200u) << "a smooth sphere shows many shades of its four colours";
+    EXPECT_EQ(lit.count(0x000000), 0u) << "no side of a copy is black";
+
+    // Outside the copies the picture is the flat one, the text over them included.
+    int changed = 0, elsewhere = 0;
+    for (int y = 0; y < flat.height; ++y) {
+        for (int x = 0; x < flat.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * flat.width + x;
+            const testx::Rect fps = mask[0];
+            if (x >= fps.x && x < fps.x + fps.width && y >= fps.y && y < fps.y + fps.height) {
+                continue;
+            }
+            if (flat.pixels[i] != shaded.pixels[i]) {
+                (copies[i] ? changed : elsewhere) += 1;
+            }
+        }
+    }
+    EXPECT_EQ(elsewhere, 0) << "ground or overlay pixels that --shade changed";
+    EXPECT_GT(changed, 20000) << "copy pixels that the light changed";
+    SaveOnFailure(flat, "flat_sphere");
+    SaveOnFailure(shaded, "shaded_sphere");
+}
+
+// A box's corners join three faces at right angles: each face stays one flat shade. Seen from the
+// camera two sides and the top show, each its own shade of the four colours.
+TEST_F(ShadeTest, BoxKeepsItsEdgesSharp) {
+    const std::string file = Write("box.obj", testshape::Box(1.0f, 0.0f, 1.0f, 4.0f, 3.0f, 4.0f));
+    const demo::Picture shaded = Run({"--shade", "box.obj"});
+    const std::set<uint32_t> colours = Colours(shaded, CopyPixels(Loaded(file)));
+    EXPECT_EQ(colours.size(), 12u) << "every face one shade, each its own";
+    SaveOnFailure(shaded, "box");
+}
+
+// A tower 2 wide, 1 deep and 5 tall with +Z up, against the same tower written with +Y up: --up z --fit
+// shows the one as --fit shows the other, but for pixels along edges that the turn's rounding moves.
+TEST_F(ShadeTest, ZUpModelStandsUprightWithUpZ) {
+    Write("z-up.obj", testshape::Box(0.0f, 0.0f, 0.0f, 2.0f, 1.0f, 5.0f));
+    Write("y-up.obj", testshape::Box(0.0f, 0.0f, 0.0f, 2.0f, 5.0f, 1.0f));
+    const demo::Picture upright = Run({"--fit", "y-up.obj"});
+    const demo::Picture turned = Run({"--up", "z", "--fit", "z-up.obj"});
+    const demo::Picture lying = Run({"--fit", "z-up.obj"});
+    EXPECT_LE(demo::Compare(turned, upright, mask).count, 300);
+    EXPECT_GE(demo::Compare(lying, upright, mask).count, 10000) << "the fixture must look different unturned";
+    SaveOnFailure(turned, "z_up");
+    SaveOnFailure(upright, "y_up");
+}
+
+} // namespace
