@@ -13,6 +13,7 @@ ModelLoader::~ModelLoader() {
 
 void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     job->model.SetLoadWatch(&job->watch);
+    job->model.SetReadNormals(job->normals);
     Model& loadable = job->model;
     job->loaded = loadable.Load(job->fileName.c_str());
     if (job->loaded && job->normals) {
