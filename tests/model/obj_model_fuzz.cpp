@@ -1,6 +1,6 @@
 // Fuzz target: any bytes, loaded twice into one model (so the second load starts from what the first
-// left), must load without a fault and give the same model both ways: from a file through Load (the
-// chunked reading and the parse together) and through the tests' stdio reading.
+// left; the second with normals read), must load without a fault and give the same model both ways: from a
+// file through Load (the chunked reading and the parse together) and through the tests' stdio reading.
 #include "model_compare.h"
 
 #include <cstdint>
@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ObjModel loaded;
     StdioObjModel stream;
     for (int pass = 0; pass < 2; ++pass) {
+        loaded.SetReadNormals(pass == 1);
+        stream.SetReadNormals(pass == 1);
         if (!loaded.Load(path)) {
             std::fprintf(stderr, "Load failed: %s\n", loaded.LoadError());
             std::abort();
