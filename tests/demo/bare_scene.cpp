@@ -142,6 +142,18 @@ BareModel BareModel::From(const Model& model) {
 void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    if (model.lit) {
+        const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f}, diffuse[4] = {0.65f, 0.65f, 0.65f, 1.0f};
+        const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f}, fromViewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+        glLightfv(GL_LIGHT0, GL_POSITION, fromViewer);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_NORMALIZE);
+    }
     gluLookAt(kEye[0] + pan.dx, kEye[1], kEye[2] + pan.dz, kTarget[0] + pan.dx, kTarget[1],
               kTarget[2] + pan.dz, 0.0, 1.0, 0.0);
     glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
@@ -152,6 +164,9 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
         glTranslatef(static_cast<float>(leaf.x), 0.0f, static_cast<float>(leaf.z));
         const float* modelColour = model.colour ? model.colour : leaf.colour;
         glColor4f(modelColour[0], modelColour[1], modelColour[2], modelColour[3]);
+        if (model.lit) {
+            glEnable(GL_LIGHTING);
+        }
         for (const BareModel::Object& object : model.objects) {
             glPushMatrix();
             const float* t = object.translation;
@@ -181,6 +196,9 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
         if (model.colour) {
             glColor4f(leaf.colour[0], leaf.colour[1], leaf.colour[2], leaf.colour[3]);
         }
+        if (model.lit) {
+            glDisable(GL_LIGHTING);
+        }
         float w = static_cast<float>(leaf.width), h = static_cast<float>(leaf.height);
         glBegin(GL_QUADS);
         glVertex3f(0.0f, 0.0f, 0.0f);
@@ -189,6 +207,10 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
         glVertex3f(0.0f, 0.0f, h);
         glEnd();
         glPopMatrix();
+    }
+    if (model.lit) {
+        glDisable(GL_LIGHT0);
+        glDisable(GL_NORMALIZE);
     }
 }
 

@@ -5,6 +5,7 @@
 // Nothing is installed system-wide.
 #include <gtest/gtest.h>
 
+#include "model/normals.h"
 #include "model/obj_model.h"
 #include "tests/demo/demo_view.h"
 #include "tests/support/ico_file.h"
@@ -405,7 +406,7 @@ TEST_P(InstalledProgram, StartsFromAnyFolderWithTheDefaultModelAndExits) {
 
 // The desktop entry's command, as a file manager runs it for "Open with": its %f becomes the file,
 // here named relative to the folder it is started from, which the launcher leaves for the data folder.
-TEST_P(InstalledProgram, DesktopEntryCommandOpensTheFileFittedToALeaf) {
+TEST_P(InstalledProgram, DesktopEntryCommandOpensTheFileFittedToALeafAndLit) {
     ASSERT_TRUE(testx::StartWindowManager());
     demo::ReferenceView reference;
     ASSERT_TRUE(reference.ok());
@@ -418,17 +419,19 @@ TEST_P(InstalledProgram, DesktopEntryCommandOpensTheFileFittedToALeaf) {
     for (std::string word; words >> word;) {
         arguments.push_back(word == "%f" ? "my model.obj" : word);
     }
-    ASSERT_EQ(arguments, (std::vector<std::string>{"pellucor", "--fit", "my model.obj"}));
+    ASSERT_EQ(arguments, (std::vector<std::string>{"pellucor", "--fit", "--shade", "my model.obj"}));
     arguments.erase(arguments.begin());
 
-    // A unit triangle: --fit scales it by 6 and leaves it where it is.
+    // A unit triangle: --fit scales it by 6 and leaves it where it is; --shade lights it.
     testx::TempDir folder;
     const char* const triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     std::ofstream(folder.path() + "/my model.obj") << triangle;
     ObjModel model;
     ASSERT_TRUE(model.Load((folder.path() + "/my model.obj").c_str()));
     model.SetScale(&model.objects[0], 6.0f, 6.0f, 6.0f);
+    ASSERT_TRUE(ComputeNormals(model));
     demo::BareModel scene = demo::BareModel::From(model);
+    scene.lit = true;
     const demo::Picture predicted = reference.Render(&scene, {}, demo::OverlayLines(1, 3, 1, 256));
 
     testx::Program program;

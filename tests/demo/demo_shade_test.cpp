@@ -3,11 +3,14 @@
 // overlay are the same pixels either way; a Z-up model stands as its Y-up twin does.
 #include <gtest/gtest.h>
 
+#include "model/normals.h"
 #include "model/obj_model.h"
 #include "tests/demo/demo_view.h"
 #include "tests/support/shapes.h"
 #include "tests/support/x_server.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -95,6 +98,23 @@ class ShadeTest : public testing::Test {
         return colours;
     }
 
+    // The mean difference of the copies' pixels, per colour channel, 0 to 255.
+    static double MeanDifference(const demo::Picture& a, const demo::Picture& b,
+                                 const std::vector<bool>& where) {
+        double sum = 0.0;
+        long count = 0;
+        for (size_t i = 0; i < where.size(); ++i) {
+            if (where[i]) {
+                for (int shift : {16, 8, 0}) {
+                    sum += std::abs(static_cast<int>(a.pixels[i] >> shift & 0xFF) -
+                                    static_cast<int>(b.pixels[i] >> shift & 0xFF));
+                }
+                ++count;
+            }
+        }
+        return count ? sum / (3.0 * count) : 0.0;
+    }
+
     demo::Picture Predict(const Model& model) {
         demo::BareModel scene = demo::BareModel::From(model);
         return reference.Render(
@@ -128,6 +148,13 @@ TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverTheSameGroundAndOve
     const std::set<uint32_t> lit = Colours(shaded, copies);
     EXPECT_GE(lit.size(), 200u) << "a smooth sphere shows many shades of its four colours";
     EXPECT_EQ(lit.count(0x000000), 0u) << "no side of a copy is black";
+    ObjModel normals = Loaded(file);
+    ASSERT_TRUE(ComputeNormals(normals));
+    demo::BareModel litScene = demo::BareModel::From(normals);
+    litScene.lit = true;
+    const demo::Picture predicted = reference.Render(
+        &litScene, {}, demo::OverlayLines(1, normals.GetPointCount(), normals.GetFaceCount(), 256));
+    EXPECT_EQ(demo::Compare(shaded, predicted, mask).count, 0) << "as the same light draws it";
 
     // Outside the copies the picture is the flat one, the text over them included.
     int changed = 0, elsewhere = 0;
@@ -147,6 +174,30 @@ TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverTheSameGroundAndOve
     EXPECT_GT(changed, 20000) << "copy pixels that the light changed";
     SaveOnFailure(flat, "flat_sphere");
     SaveOnFailure(shaded, "shaded_sphere");
+}
+
+// The file's own normals: pointing out, the sphere looks as with the ones worked out from its faces;
+// pointing in, the sides facing the viewer turn from the light and the copies look different.
+TEST_F(ShadeTest, FilesOwnNormalsAreUsedInwardOrOutward) {
+    const std::string none = Write("sphere.obj", testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f));
+    Write("outward.obj",
+          testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f, 16, 24, testshape::SphereNormals::Outward));
+    Write("inward.obj", testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f, 16, 24, testshape::SphereNormals::Inward));
+    const std::vector<bool> copies = CopyPixels(Loaded(none));
+    const demo::Picture computed = Run({"--shade", "sphere.obj"});
+    const demo::Picture outward = Run({"--shade", "outward.obj"});
+    const demo::Picture inward = Run({"--shade", "inward.obj"});
+    const demo::Picture flat = Run({"inward.obj"});
+    const double alike = MeanDifference(outward, computed, copies),
+                 apart = MeanDifference(inward, outward, copies);
+    std::printf("copies' mean difference per channel: outward vs worked out %.2f, inward vs outward %.2f\n",
+                alike, apart);
+    EXPECT_LT(alike, 2.0);
+    EXPECT_GT(apart, 20.0);
+    EXPECT_EQ(demo::Compare(flat, Predict(Loaded(none)), mask).count, 0)
+        << "without --shade no normal counts";
+    SaveOnFailure(outward, "outward");
+    SaveOnFailure(inward, "inward");
 }
 
 // A box's corners join three faces at right angles: each face stays one flat shade. Seen from the
