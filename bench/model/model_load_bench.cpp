@@ -7,6 +7,7 @@
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295 keeps
 // freed memory in the process and leaves the loaders' own work.
 #include "bench/model/baseline_loader.h"
+#include "model/normals.h"
 #include "model/obj_model.h"
 #include "tests/support/obj_stdio_reading.h"
 
@@ -171,6 +172,22 @@ void ObjModelLoad(benchmark::State& state) {
     state.SetComplexityN(file.size);
 }
 
+// What --shade adds to a load: the file's normals read and every corner's worked out (the generated
+// file has none), on the loading thread before the model is handed over.
+void ObjModelLoadShaded(benchmark::State& state) {
+    const ModelFile& file = FileOf(state.range(0));
+    for (auto _ : state) {
+        ObjModel model;
+        model.SetReadNormals(true);
+        if (!model.Load(file.path.c_str()) || !ComputeNormals(model)) {
+            state.SkipWithError("the file cannot be opened");
+            break;
+        }
+        benchmark::DoNotOptimize(model.objects.data());
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+
 // The tests' reference reading, with fgetc, fscanf and fgets on the stream, for comparison with Load's
 // replay of it.
 void ObjModelLoadStream(benchmark::State& state) {
@@ -249,6 +266,11 @@ BENCHMARK(ObjModelLoad)
     ->Arg(kLargeMegabytes)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(ObjModelLoadShaded)
+    ->Name("ObjModel::Load + ComputeNormals")
+    ->Arg(kLargeMegabytes)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjModelLoadStream)
     ->Name("ObjModel::LoadStream")
     ->Arg(kLargeMegabytes)
@@ -310,6 +332,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (stream > 0) {
                 std::printf("throughput ratio ObjModel::LoadStream / tinyobj::LoadObj: %.2f x\n",
                             tiny / stream);
+            }
+            const double shaded = time("ObjModel::Load + ComputeNormals" + large);
+            if (shaded > 0) {
+                std::printf("with --shade (normals read and worked out): %.0f ms, %.2f x the load alone\n",
+                            shaded * 1e3, shaded / ours);
             }
         }
         double polygons = time("ObjModel::Load polygons/");
