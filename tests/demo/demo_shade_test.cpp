@@ -8,6 +8,7 @@
 #include "tests/demo/demo_view.h"
 #include "tests/support/shapes.h"
 #include "tests/support/x_server.h"
+#include "tests/support/xdnd_source.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +199,34 @@ TEST_F(ShadeTest, FilesOwnNormalsAreUsedInwardOrOutward) {
         << "without --shade no normal counts";
     SaveOnFailure(outward, "outward");
     SaveOnFailure(inward, "inward");
+}
+
+// A model dropped on the window follows the run's --shade: lit as the same light draws it.
+TEST_F(ShadeTest, DroppedModelIsLitToo) {
+    const std::string file = Write("sphere.obj", testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f));
+    ObjModel sphere = Loaded(file);
+    ASSERT_TRUE(ComputeNormals(sphere));
+    demo::BareModel scene = demo::BareModel::From(sphere);
+    scene.lit = true;
+    const demo::Picture predicted = reference.Render(
+        &scene, {}, demo::OverlayLines(1, sphere.GetPointCount(), sphere.GetFaceCount(), 256));
+    testx::Program program;
+    ASSERT_TRUE(program.Start(demo::ProgramPath(), work.path(), {}, {"--shade"}));
+    ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+    ASSERT_TRUE(demo::WaitForClientArea(program));
+    // Once the first frame is drawn the window takes drops.
+    EXPECT_FALSE(demo::WaitForStill(program, mask).empty());
+    const testx::Rect client = program.ClientRect();
+    EXPECT_TRUE(testx::DropUris(program.window(), client.x + 400, client.y + 300, {testx::FileUri(file)})
+                    .finishedAccepted);
+    demo::Picture shown;
+    const demo::Difference difference =
+        demo::WaitForPicture(program, predicted, mask, milliseconds(20000), &shown);
+    EXPECT_EQ(difference.count, 0) << difference.Describe();
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    EXPECT_EQ(program.Stderr(), "");
+    SaveOnFailure(shown, "dropped");
 }
 
 // A box's corners join three faces at right angles: each face stays one flat shade. Seen from the
