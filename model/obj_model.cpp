@@ -449,6 +449,7 @@ class ObjReading {
     void AddFace(std::size_t count);
     Skip Resolve(std::size_t count, Numbering numbering, const Lists& objectFirst, const Lists& sizes,
                  bool& namesOwn);
+    Skip PerObjectSkip(std::size_t count, const Lists& sizes) const;
     void Count(Numbering numbering, Skip skip, bool namesOwn);
     void AddTriangles(std::size_t count, std::vector<Face>& faces);
     void Write(std::size_t count);
@@ -663,7 +664,8 @@ void ObjReading::AddFace(std::size_t count) {
     const Numbering other = built == kPerObject ? kFileWide : kPerObject;
     const Lists sizes = Sizes();
     bool namesOwn = false;
-    const Skip otherSkip = Resolve(count, other, objectFirst, sizes, namesOwn);
+    const Skip otherSkip = other == kPerObject ? PerObjectSkip(count, sizes)
+                                               : Resolve(count, other, objectFirst, sizes, namesOwn);
     Count(other, otherSkip, namesOwn);
     const Skip builtSkip = Resolve(count, built, objectFirst, sizes, namesOwn);
     Count(built, builtSkip, namesOwn);
@@ -714,6 +716,34 @@ Skip ObjReading::Resolve(std::size_t count, Numbering numbering, const Lists& fi
     return kKept;
 }
 
+// Resolve's answer per object, without the entries: counting is all the per-object numbering is asked
+// for once the faces are built across the file.
+Skip ObjReading::PerObjectSkip(std::size_t count, const Lists& sizes) const {
+    if (sizes.positions >= UINT32_MAX || sizes.texCoords >= UINT32_MAX - 1 ||
+        sizes.normals >= UINT32_MAX - 1) {
+        return kNoPosition;
+    }
+    const int64_t positionCount = static_cast<int64_t>(sizes.positions - objectFirst.positions);
+    const int64_t texCoordCount = static_cast<int64_t>(sizes.texCoords - objectFirst.texCoords);
+    auto names = [](int64_t index, int64_t entries) {
+        return index >= 1 ? index <= entries && index <= INT_MAX
+                          : index < 0 && -index <= entries && index >= INT_MIN;
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        const CornerRef& ref = refs[k];
+        if (!names(ref.position, positionCount)) {
+            return kNoPosition;
+        }
+        if (ref.hasTexCoord && !names(ref.texCoord, texCoordCount)) {
+            return kNoTexCoord;
+        }
+        if (!FitsInt(ref.normal)) {
+            return kNoNormal;
+        }
+    }
+    return kKept;
+}
+
 void ObjReading::Count(Numbering numbering, Skip skip, bool namesOwn) {
     if (skip != kKept) {
         CountLine(skipped[numbering][skip]);
@@ -748,6 +778,18 @@ void ObjReading::AddTriangles(std::size_t count, std::vector<Face>& faces) {
 
 // The face line's indices, all of which fit in int once a numbering resolves it.
 void ObjReading::Write(std::size_t count) {
+    // The common polygon in one go.
+    WrittenCorner* out = readNormals || count >= 64 ? nullptr : written.Extend(count + (count != 3 ? 1 : 0));
+    if (out != nullptr) {
+        if (count != 3) {
+            *out++ = {0, static_cast<int32_t>(count)};
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            out[k] = {static_cast<int32_t>(refs[k].position),
+                      static_cast<int32_t>(refs[k].hasTexCoord ? refs[k].texCoord : 0)};
+        }
+        return;
+    }
     if (count != 3) {
         written.push_back({0, static_cast<int32_t>(count)});
         if (readNormals) {

@@ -86,10 +86,21 @@ bool PolygonSplitter::Project(const Vertex* corners, std::size_t count) {
     return true;
 }
 
-// A corner given twice in a row turns neither way, which would hide the turn there: such repeats are
-// passed over.
+// A corner given twice in a row turns neither way, which would hide the turn there: where a corner
+// turns neither way, repeats are passed over.
 bool PolygonSplitter::IsConvex() const {
     const std::size_t count = points.size();
+    bool straight = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double turn = Turn(points[i], points[(i + 1) % count], points[(i + 2) % count]);
+        if (!(turn >= 0)) {
+            return false;
+        }
+        straight = straight || turn == 0;
+    }
+    if (!straight) {
+        return true;
+    }
     std::size_t first = 0;
     while (first + 1 < count && Same(points[first], points[count - 1])) {
         ++first;
