@@ -78,6 +78,16 @@ std::size_t Show(const char* text, std::size_t room, char* out) {
     return static_cast<std::size_t>(end - out);
 }
 
+// The line for `what` and `text`, newline and all, into `line`.
+void FormatLine(const char* what, const char* text, char (&line)[kNameRoom + kTextRoom + 4]) {
+    std::size_t length = Show(what ? what : "", kNameRoom, line);
+    line[length++] = ':';
+    line[length++] = ' ';
+    length += Show(text, kTextRoom, line + length);
+    line[length++] = '\n';
+    line[length] = '\0';
+}
+
 } // namespace
 
 std::string ShownName(const char* name) {
@@ -93,11 +103,12 @@ void ReportError(const char* what, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     char line[kNameRoom + kTextRoom + 4];
-    std::size_t length = Show(what ? what : "", kNameRoom, line);
-    line[length++] = ':';
-    line[length++] = ' ';
-    length += Show(text, kTextRoom, line + length);
-    line[length++] = '\n';
-    line[length] = '\0';
+    FormatLine(what, text, line);
+    std::fputs(line, stderr);
+}
+
+void ReportUnusableFile(const char* name, const char* reason) {
+    char line[kNameRoom + kTextRoom + 4];
+    FormatLine(name, reason, line);
     std::fputs(line, stderr);
 }

@@ -11,3 +11,6 @@ void ReportError(const char* what, const char* format, ...) __attribute__((forma
 // A name as messages show it: each control byte as \xHH, and a name too long for a line shortened in
 // the middle, "..." standing for what is left out (never inside a UTF-8 character or an escape).
 std::string ShownName(const char* name);
+
+// A file the user handed over (named or dropped) that cannot be shown, and why: its error line.
+void ReportUnusableFile(const char* name, const char* reason);

@@ -1,13 +1,16 @@
 // Files dropped on a window: the receiving side of XDND (version 5) turned into WM_DROPFILES, with the
 // HDROP that DragQueryFileA reads and DragFinish frees. Only text/uri-list is taken, and only its
 // file: URIs on this host; other types, actions other than copy, and INCR transfers are turned down.
+// Each URI turned down is named on stderr.
 #include "platform/linux/x11_internal.h"
+#include "platform/report_error.h"
 
 #include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +21,7 @@ struct HDROP__ {
 namespace {
 
 constexpr long kVersion = 5;
+constexpr long kOldestVersion = 3;
 
 struct DndAtoms {
     Atom aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, uriList,
@@ -106,22 +110,30 @@ int HexValue(char c) {
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// The local path of a file: URI ("file:///p", "file://localhost/p", "file://<this host>/p", "file:/p"),
-// percent escapes decoded; empty for anything else.
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    return text.size() >= length && strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+// Names this computer: empty, "localhost" or its own host name, in any case.
+bool IsThisHost(const std::string& host) {
+    char self[256] = {};
+    gethostname(self, sizeof self - 1);
+    return host.empty() || strcasecmp(host.c_str(), "localhost") == 0 || strcasecmp(host.c_str(), self) == 0;
+}
+
+// The local path of a file: URI ("file:///p", "file://localhost/p", "file://<this host>/p", "file:/p",
+// the scheme and host in any case), its query and fragment left off, percent escapes decoded; empty
+// for anything else.
 std::string PathOfUri(const std::string& uri) {
-    if (uri.compare(0, 5, "file:") != 0) {
+    if (!StartsWithNoCase(uri, "file:")) {
         return {};
     }
-    std::string rest = uri.substr(5);
+    const size_t end = uri.find_first_of("?#");
+    std::string rest = uri.substr(5, end == std::string::npos ? end : end - 5);
     if (rest.compare(0, 2, "//") == 0) {
         const size_t slash = rest.find('/', 2);
-        if (slash == std::string::npos) {
-            return {};
-        }
-        const std::string host = rest.substr(2, slash - 2);
-        char self[256] = {};
-        gethostname(self, sizeof self - 1);
-        if (!host.empty() && host != "localhost" && host != self) {
+        if (slash == std::string::npos || !IsThisHost(rest.substr(2, slash - 2))) {
             return {};
         }
         rest = rest.substr(slash);
@@ -158,6 +170,8 @@ std::vector<std::string> FilesOfUriList(const std::string& list) {
             std::string path = PathOfUri(line);
             if (!path.empty()) {
                 files.push_back(path);
+            } else {
+                ReportUnusableFile(line.c_str(), "Not a local file");
             }
         }
         start = end + 1;
@@ -190,9 +204,13 @@ void Finish(Window source, Window frame, bool accepted) {
                   accepted ? static_cast<long>(atoms.actionCopy) : 0, 0, 0});
 }
 
+// Versions 3 to ours speak the messages we answer; a newer or older source's drag is turned down.
 void OnEnter(HWND window, const XClientMessageEvent& message) {
     DndState& s = dnd();
-    s.drag = Drag{static_cast<Window>(message.data.l[0]), window, Accepts(window) && OffersUriList(message)};
+    const long version = (message.data.l[1] >> 24) & 0xFF;
+    s.drag =
+        Drag{static_cast<Window>(message.data.l[0]), window,
+             version >= kOldestVersion && version <= kVersion && Accepts(window) && OffersUriList(message)};
 }
 
 void OnPosition(Window frame, const XClientMessageEvent& message) {

@@ -115,7 +115,7 @@ std::string FileUri(const std::string& path) {
 }
 
 DropResult DropUris(unsigned long target, int x, int y, const std::vector<std::string>& uris,
-                    std::chrono::milliseconds timeout) {
+                    std::chrono::milliseconds timeout, int sourceVersion) {
     DropResult result;
     Display* dpy = XOpenDisplay(DisplayName().c_str());
     if (!dpy) {
@@ -134,7 +134,7 @@ DropResult DropUris(unsigned long target, int x, int y, const std::vector<std::s
 
     result.targetVersion = AwareVersion(dpy, target, atoms.aware);
     if (result.targetVersion > 0) {
-        const long version = std::min(result.targetVersion, 5);
+        const long version = sourceVersion > 0 ? sourceVersion : std::min(result.targetVersion, 5);
         const Window source = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, 0);
         XSetSelectionOwner(dpy, atoms.selection, source, CurrentTime);
         const auto until = std::chrono::steady_clock::now() + timeout;

@@ -22,8 +22,8 @@ struct DropResult {
 std::string FileUri(const std::string& path);
 
 // Drags `uris` (one per line of the list) over the top-level X window `target`, the pointer at the root
-// point (x, y), and drops them there.
+// point (x, y), and drops them there, speaking XDND `version` (0: the target's, 5 at most).
 DropResult DropUris(unsigned long target, int x, int y, const std::vector<std::string>& uris,
-                    std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(15000), int version = 0);
 
 } // namespace testx
