@@ -24,6 +24,9 @@ class RegularFile {
     std::size_t Read(char* buffer, std::size_t size);
     // The file's bytes read so far, each CR of a CR LF counted.
     unsigned long long BytesRead() const { return delivered; }
+    // Up to `size` of the file's bytes as they are, for a file that is not text (a font): the end and
+    // errors as with Read. A file is read one way or the other, not both.
+    std::size_t ReadBytes(char* buffer, std::size_t size) { return ReadRaw(buffer, size); }
 
     // The size the file had when it was opened.
     unsigned long long Size() const { return size; }

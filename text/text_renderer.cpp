@@ -1,5 +1,6 @@
 // The text overlay: builds the display-list font through GDI and prints formatted text with in-line
-// colour codes in window pixels. Text longer than 255 characters is cut; printing allocates nothing.
+// colour codes in window pixels. Font files are registered from memory. Text longer than 255 characters
+// is cut; printing allocates nothing.
 #include "text/text_renderer.h"
 
 #include "engine/engine.h"
@@ -9,7 +10,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,19 +21,32 @@ constexpr int listCount = 255; // code 255 is the colour-code marker and gets no
 constexpr char colourCode = '\xff';
 
 // The largest font file registered, on both systems: far above any real font, and a size the 32-bit
-// build's font code can still map whole (it turns down 1 GB).
+// build can still hold whole.
 constexpr unsigned long long kMaxFontFileSize = 256ull << 20;
 
-// The system's font code opens a file blocking and maps it whole, so it is only handed a regular
-// file of a bounded size: the same gate as a data file's. Null when the file passes, else why not.
-const char* FontFileRefusal(const char* fileName, RegularFile& file) {
+// The system's font code would open the name again, blocking, and could find another file there by
+// then (a FIFO, which would hold it for good): it is handed the bytes instead, read once from the one
+// file that passed the gate, a regular file of a bounded size as a data file must be. Null when the
+// file passes and is read whole into `bytes`, else why not.
+const char* ReadFontFile(const char* fileName, RegularFile& file, std::vector<char>& bytes) {
     if (!file.Open(fileName)) {
         return file.Error();
     }
     if (file.Size() > kMaxFontFileSize) {
         return "File too large for a font (over 256 MiB)";
     }
-    return nullptr;
+    try {
+        // One byte over, so that a file grown since it was opened is read to its end and told apart.
+        bytes.resize(static_cast<std::size_t>(file.Size()) + 1);
+    } catch (const std::bad_alloc&) {
+        return "Not enough memory to read the font file";
+    }
+    std::size_t got = 0;
+    while (std::size_t part = file.ReadBytes(bytes.data() + got, bytes.size() - got)) {
+        got += part;
+    }
+    bytes.resize(got);
+    return file.Failed() ? file.Error() : nullptr;
 }
 
 } // namespace
@@ -47,24 +63,32 @@ void TextRenderer::SetEngine(Engine* engine_) {
 }
 
 bool TextRenderer::AddFontFile(std::string fileName) {
-    bool registered = false;
+    HANDLE font = nullptr;
     {
         RegularFile file;
-        const char* refusal = FontFileRefusal(fileName.c_str(), file);
+        std::vector<char> bytes;
+        const char* refusal = ReadFontFile(fileName.c_str(), file, bytes);
         if (refusal == nullptr) {
-            registered = AddFontResourceA(fileName.c_str()) != 0;
-            refusal = registered ? "" : "Not a font file that can be registered";
+            DWORD faces = 0;
+            font = bytes.empty() ? nullptr
+                                 : AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                        nullptr, &faces);
+            refusal = font ? "" : "Not a font file that can be registered";
         }
         std::snprintf(fontFileError, sizeof fontFileError, "%s", refusal);
     }
     fontFiles.push_back(std::move(fileName));
-    return registered;
+    fontHandles.push_back(font);
+    return font != nullptr;
 }
 
 void TextRenderer::RemoveFontFiles() {
-    for (size_t i = 0; i < fontFiles.size(); ++i) {
-        RemoveFontResourceA(fontFiles[i].c_str());
+    for (HANDLE font : fontHandles) {
+        if (font) {
+            RemoveFontMemResourceEx(font);
+        }
     }
+    fontHandles.clear();
     fontFiles.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/colour.h"
 #include "engine/singleton.h"
+#include "platform/platform.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class TextRenderer : public Singleton<TextRenderer> {
 
     void SetEngine(Engine* engine_);
     // False when the file could not be registered, FontFileError() then saying why; it is listed
-    // either way. Only a regular file of at most 256 MiB is handed to the system.
+    // either way. Only a regular file of at most 256 MiB is read, once, and its bytes are handed to
+    // the system.
     bool AddFontFile(std::string fileName);
     const char* FontFileError() const { return fontFileError; }
     void RemoveFontFiles();
@@ -41,4 +43,6 @@ class TextRenderer : public Singleton<TextRenderer> {
     // device context keeps its own font and GDI's widths can differ from the lists' advances.
     int listWidths[256];
     char fontFileError[96];
+    // The registration of each listed file; null for one that was not registered.
+    std::vector<HANDLE> fontHandles;
 };

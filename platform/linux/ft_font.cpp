@@ -1,6 +1,9 @@
-// GDI fonts and bitmap-font display lists over fontconfig and FreeType: font files registered as
-// application fonts, fonts resolved by face name, weight and slant, one-bit glyphs compiled into lists.
-// Underline, strike-out, width, escapement and the precision flags are accepted but have no effect.
+// GDI fonts and bitmap-font display lists over fontconfig and FreeType: font files and font memory
+// registered as application fonts, fonts resolved by face name, weight and slant, one-bit glyphs
+// compiled into lists. A registered file is read once, from the file its gate opened, and kept in
+// memory: neither FreeType nor fontconfig opens its name again, so that a file swapped in meanwhile
+// (a FIFO) is never read. Underline, strike-out, width, escapement and the precision flags are accepted
+// but have no effect.
 #include "platform/font_bitmaps.h"
 #include "platform/linux/fontconfig_loading.h"
 #include "platform/regular_file.h"
@@ -14,9 +17,12 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fcfreetype.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -46,8 +52,12 @@ FT_UInt GlyphIndexOf(FT_Face face, unsigned code) {
     return FT_Get_Char_Index(face, ch);
 }
 
+// A registered font's bytes, shared by the faces made from them.
+using FontBytes = std::shared_ptr<const std::vector<unsigned char>>;
+
 struct FontObject {
     FT_Face face = nullptr;
+    FontBytes bytes; // of a registered font: the memory its face reads
     bool embolden = false;
     bool transformed = false;
     FT_Matrix matrix = {0x10000, 0, 0, 0x10000};
@@ -61,10 +71,23 @@ struct FontSystem {
     std::unordered_set<FontObject*> fonts;
     FontObject* defaultFont = nullptr;
     bool defaultFailed = false;
-    // Registered files by canonical path, in registration order, with their counts.
-    std::vector<std::pair<std::string, int>> registered;
+    // Registered fonts in registration order: files by canonical path, with their counts; memory by
+    // a name of its own. Their faces as fontconfig describes them, for matching beside the system's.
+    struct Registered {
+        std::string name;
+        int count;
+        int faces;
+        FontBytes bytes;
+        bool fromMemory;
+    };
+    std::vector<Registered> registered;
+    FcFontSet* registeredFaces = nullptr;
+    unsigned memoryFonts = 0;
 
     ~FontSystem() {
+        if (registeredFaces) {
+            FcFontSetDestroy(registeredFaces);
+        }
         for (FontObject* font : fonts) {
             if (font->face) {
                 FT_Done_Face(font->face);
@@ -140,6 +163,16 @@ void SetSize(FT_Face face, int height) {
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
 }
 
+// The bytes of the registered font that fontconfig's FC_FILE names; null for a system font's file.
+FontBytes RegisteredBytes(const char* file) {
+    for (const FontSystem::Registered& entry : System().registered) {
+        if (entry.name == file) {
+            return entry.bytes;
+        }
+    }
+    return nullptr;
+}
+
 FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) {
     FT_Library library = Library();
     if (!library) {
@@ -161,7 +194,14 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcFontSet* sets[] = {FcConfigGetFonts(nullptr, FcSetSystem), System().registeredFaces};
+    int setCount = 0;
+    for (FcFontSet* set : sets) {
+        if (set) {
+            sets[setCount++] = set;
+        }
+    }
+    FcPattern* match = setCount > 0 ? FcFontSetMatch(nullptr, sets, setCount, pattern, &result) : nullptr;
     FcPatternDestroy(pattern);
     if (!match) {
         ReportError("fontconfig", "No font matches \"%s\"", faceName ? faceName : "");
@@ -173,9 +213,15 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     FcBool embolden = FcFalse;
     FcMatrix* fcMatrix = nullptr;
     FT_Face face = nullptr;
+    FontBytes bytes;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
+        bytes = RegisteredBytes(reinterpret_cast<const char*>(file));
+        const FT_Error error = bytes
+                                   ? FT_New_Memory_Face(library, bytes->data(),
+                                                        static_cast<FT_Long>(bytes->size()), index, &face)
+                                   : FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face);
+        if (error != 0) {
             face = nullptr;
         }
     }
@@ -186,6 +232,7 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     }
     FontObject* font = new FontObject;
     font->face = face;
+    font->bytes = std::move(bytes);
     FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
     font->embolden = embolden == FcTrue;
     // A synthetic oblique comes as a matrix when no italic face exists.
@@ -296,15 +343,75 @@ std::string CanonicalPath(const char* fileName) {
     return path;
 }
 
-int CountFaces(const std::string& path) {
+// The largest font file read: far above any real font (the text renderer's own gate says the same).
+constexpr unsigned long long kMaxFontBytes = 256ull << 20;
+
+// Reads a regular file of a bounded size whole, from the one open that checked it (which never blocks,
+// so a FIFO or a device is turned down without waiting for a writer). False when it is no such file or
+// cannot be read whole.
+bool ReadFontFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    RegularFile file;
+    if (!file.Open(path.c_str()) || file.Size() > kMaxFontBytes) {
+        return false;
+    }
+    // One byte over, so that a file grown since it was opened is read to its end and told apart.
+    bytes.resize(static_cast<size_t>(file.Size()) + 1);
+    size_t got = 0;
+    while (size_t part = file.ReadBytes(reinterpret_cast<char*>(bytes.data()) + got, bytes.size() - got)) {
+        got += part;
+    }
+    bytes.resize(got);
+    return !file.Failed();
+}
+
+// fontconfig's descriptions of every face of every registered font, made again after each change.
+void DescribeRegisteredFaces() {
+    fontconfig::WaitUntilLoaded();
+    FontSystem& sys = System();
+    if (sys.registeredFaces) {
+        FcFontSetDestroy(sys.registeredFaces);
+    }
+    sys.registeredFaces = FcFontSetCreate();
+    FT_Library library = Library();
+    for (const FontSystem::Registered& entry : sys.registered) {
+        for (int i = 0; library && sys.registeredFaces && i < entry.faces; ++i) {
+            FT_Face face = nullptr;
+            if (FT_New_Memory_Face(library, entry.bytes->data(), static_cast<FT_Long>(entry.bytes->size()), i,
+                                   &face) != 0) {
+                continue;
+            }
+            const FcChar8* name = reinterpret_cast<const FcChar8*>(entry.name.c_str());
+            FcPattern* pattern = FcFreeTypeQueryFace(face, name, static_cast<unsigned>(i), nullptr);
+            if (pattern && !FcFontSetAdd(sys.registeredFaces, pattern)) {
+                FcPatternDestroy(pattern);
+            }
+            FT_Done_Face(face);
+        }
+    }
+}
+
+// Registers bytes under `name`; the number of faces they hold, 0 when they hold no font.
+int Register(const std::string& name, std::vector<unsigned char>&& bytes, bool fromMemory) {
     FT_Library library = Library();
     FT_Face face = nullptr;
-    if (!library || FT_New_Face(library, path.c_str(), -1, &face) != 0) {
+    if (!library || bytes.empty() ||
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), -1, &face) != 0) {
         return 0;
     }
-    int count = static_cast<int>(face->num_faces);
+    const int faces = static_cast<int>(face->num_faces);
     FT_Done_Face(face);
-    return count;
+    if (faces <= 0) {
+        return 0;
+    }
+    auto shared = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+    System().registered.push_back({name, 1, faces, std::move(shared), fromMemory});
+    DescribeRegisteredFaces();
+    return faces;
+}
+
+void Unregister(std::vector<FontSystem::Registered>::iterator entry) {
+    System().registered.erase(entry);
+    DescribeRegisteredFaces();
 }
 
 } // namespace
@@ -317,29 +424,17 @@ int AddFontResourceA(LPCSTR fileName) {
     if (path.empty()) {
         return 0;
     }
-    // FreeType opens the file blocking: a FIFO would hold the program until a writer came.
-    RegularFile file;
-    if (!file.Open(path.c_str())) {
-        return 0;
-    }
-    int faces = CountFaces(path);
-    if (faces <= 0) {
-        return 0;
-    }
-    auto& registered = System().registered;
-    for (auto& entry : registered) {
-        if (entry.first == path) {
-            ++entry.second;
-            return faces;
+    for (auto& entry : System().registered) {
+        if (!entry.fromMemory && entry.name == path) {
+            ++entry.count;
+            return entry.faces;
         }
     }
-    fontconfig::WaitUntilLoaded();
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
-        ReportError("fontconfig", "Cannot add the font file %s", path.c_str());
+    std::vector<unsigned char> bytes;
+    if (!ReadFontFile(path, bytes)) {
         return 0;
     }
-    registered.emplace_back(path, 1);
-    return faces;
+    return Register(path, std::move(bytes), false);
 }
 
 BOOL RemoveFontResourceA(LPCSTR fileName) {
@@ -349,22 +444,51 @@ BOOL RemoveFontResourceA(LPCSTR fileName) {
     std::string path = CanonicalPath(fileName);
     auto& registered = System().registered;
     for (auto it = registered.begin(); it != registered.end(); ++it) {
-        if (it->first != path) {
+        if (it->fromMemory || it->name != path) {
             continue;
         }
-        if (--it->second > 0) {
-            return TRUE;
-        }
-        registered.erase(it);
-        // fontconfig can only clear all application fonts, so the others are added again.
-        fontconfig::WaitUntilLoaded();
-        FcConfigAppFontClear(nullptr);
-        for (const auto& entry : registered) {
-            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(entry.first.c_str()));
+        if (--it->count == 0) {
+            Unregister(it);
         }
         return TRUE;
     }
     return FALSE;
+}
+
+HANDLE AddFontMemResourceEx(PVOID data, DWORD size, PVOID, DWORD* fonts) {
+    if (!data || size == 0 || !fonts) {
+        return nullptr;
+    }
+    const unsigned char* begin = static_cast<const unsigned char*>(data);
+    FontSystem& sys = System();
+    // A name no file has, so that fontconfig's matches tell it apart.
+    const std::string name = "memory font " + std::to_string(++sys.memoryFonts);
+    const int faces = Register(name, std::vector<unsigned char>(begin, begin + size), true);
+    if (faces <= 0) {
+        return nullptr;
+    }
+    *fonts = static_cast<DWORD>(faces);
+    return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(sys.memoryFonts));
+}
+
+BOOL RemoveFontMemResourceEx(HANDLE font) {
+    const std::string name = "memory font " + std::to_string(reinterpret_cast<uintptr_t>(font));
+    auto& registered = System().registered;
+    for (auto it = registered.begin(); it != registered.end(); ++it) {
+        if (it->fromMemory && it->name == name) {
+            Unregister(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+std::vector<std::string> x11RegisteredFonts() {
+    std::vector<std::string> files;
+    for (const FontSystem::Registered& entry : System().registered) {
+        files.push_back(entry.name);
+    }
+    return files;
 }
 
 HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD,

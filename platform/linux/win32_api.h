@@ -21,6 +21,8 @@ typedef intptr_t LRESULT;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
+typedef void* PVOID;
+typedef void* HANDLE;
 typedef int* LPINT;
 
 union LARGE_INTEGER {
@@ -260,6 +262,8 @@ BOOL wglDeleteContext(HGLRC context);
 // ---- fonts ---------------------------------------------------------------------------------------------
 int AddFontResourceA(LPCSTR fileName);
 BOOL RemoveFontResourceA(LPCSTR fileName);
+HANDLE AddFontMemResourceEx(PVOID data, DWORD size, PVOID reserved, DWORD* fonts);
+BOOL RemoveFontMemResourceEx(HANDLE font);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);

@@ -9,6 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string>
+#include <vector>
+
 // One per window, made by GetDC and kept for the window's life.
 struct HDC__ {
     HWND window = nullptr;
@@ -82,3 +85,7 @@ void x11ForgetKeymap();
 // The XDND messages and the selection reply meant for the window (x11_dnd.cpp), whose top-level X
 // window is `frame`; false when the event is none of them.
 bool x11HandleDndEvent(HWND window, Window frame, XEvent& event);
+
+// The fonts registered (ft_font.cpp), in registration order: files by their canonical paths, font
+// memory by names of its own.
+std::vector<std::string> x11RegisteredFonts();

@@ -43,6 +43,7 @@ struct StallingFs::Impl {
     std::vector<Waiting> waiting;
     int stalledEver = 0;
     bool released = false;
+    std::vector<std::size_t> opens; // per file
 
     const StallingFile* FileOf(fuse_ino_t ino) const {
         return ino >= 2 && ino - 2 < files.size() ? &files[ino - 2] : nullptr;
@@ -172,7 +173,8 @@ void Open(fuse_req_t req, fuse_ino_t ino, fuse_file_info* info) {
     info->direct_io = 1;
     {
         std::lock_guard<std::recursive_mutex> hold(self->lock);
-        if (file->stall == StallingFile::AtOpen && !self->released) {
+        if (file->stall == StallingFile::AtOpen && !self->released &&
+            self->opens[ino - 2]++ >= file->before) {
             self->Stall({req, true, *info, 0, 0, 0});
             return;
         }
@@ -230,6 +232,7 @@ StallingFs::~StallingFs() {
 
 bool StallingFs::Mount(const std::vector<StallingFile>& files) {
     impl->files = files;
+    impl->opens.assign(files.size(), 0);
     char folder[] = "/tmp/stalling-fs-XXXXXX";
     if (!mkdtemp(folder) || pipe(impl->wake) != 0) {
         impl->error = std::string("cannot make the mount folder: ") + std::strerror(errno);

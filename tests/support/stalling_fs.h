@@ -15,7 +15,8 @@ struct StallingFile {
     std::string name;
     std::string bytes;
     Stall stall = Never;
-    // AtRead: how many bytes the reads deliver before the next one stalls.
+    // AtRead: how many bytes the reads deliver before the next one stalls; AtOpen: how many opens are
+    // answered before the next one stalls.
     std::size_t before = 0;
 };
 

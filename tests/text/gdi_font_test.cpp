@@ -5,6 +5,7 @@
 
 #include "platform/linux/x11_internal.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/stalling_fs.h"
 
 #include <GL/gl.h>
 #include <fontconfig/fontconfig.h>
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,15 +28,13 @@ const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const liberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
 std::set<std::string> ApplicationFontFiles() {
-    std::set<std::string> files;
-    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
-    for (int i = 0; set && i < set->nfont; ++i) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
-            files.insert(reinterpret_cast<const char*>(file));
-        }
-    }
-    return files;
+    const std::vector<std::string> fonts = x11RegisteredFonts();
+    return {fonts.begin(), fonts.end()};
+}
+
+std::vector<unsigned char> Bytes(const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 HFONT MakeFont(int height, int weight, const char* face, bool italic = false) {
@@ -101,6 +103,60 @@ TEST(FontRegistration, MissingOrUnreadableFilesAddNothing) {
     EXPECT_TRUE(ApplicationFontFiles().empty());
     std::remove(notAFont.c_str());
     std::remove(fifo.c_str());
+}
+
+// The file is opened once, by the gate, and read whole from there: on a share whose second open of it
+// would stall for good, the registration and fonts made after it end at once.
+TEST(FontRegistration, AFileIsReadFromTheOneOpenThatCheckedIt) {
+    const std::vector<unsigned char> font = Bytes(dejaVu);
+    testx::StallingFs share;
+    ASSERT_TRUE(
+        share.Mount({{"font.ttf", std::string(font.begin(), font.end()), testx::StallingFile::AtOpen, 1}}))
+        << share.Error();
+    const std::string path = share.Path() + "/font.ttf";
+    HFONT made = nullptr;
+    auto added = std::async(std::launch::async, [&] {
+        const int faces = AddFontResourceA(path.c_str());
+        made = MakeFont(-16, FW_NORMAL, "DejaVu Sans");
+        return faces;
+    });
+    const bool ended = added.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    share.Release();
+    EXPECT_TRUE(ended) << "the file was opened again";
+    EXPECT_EQ(added.get(), 1);
+    EXPECT_EQ(share.StalledEver(), 0);
+    EXPECT_EQ(ApplicationFontFiles(), (std::set<std::string>{path}));
+    EXPECT_TRUE(RemoveFontResourceA(path.c_str()));
+    EXPECT_TRUE(ApplicationFontFiles().empty());
+    EXPECT_GT(WidthsOf(made)['H'], 0);
+    EXPECT_TRUE(DeleteObject(made));
+}
+
+// Each registration of font memory is one of its own, removed by its handle.
+TEST(FontRegistration, FontMemoryIsRegisteredUntilItsHandleIsRemoved) {
+    std::vector<unsigned char> font = Bytes(liberation);
+    ASSERT_FALSE(font.empty());
+    DWORD fonts = 0;
+    HANDLE first = AddFontMemResourceEx(font.data(), static_cast<DWORD>(font.size()), nullptr, &fonts);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(fonts, 1u);
+    HANDLE second = AddFontMemResourceEx(font.data(), static_cast<DWORD>(font.size()), nullptr, &fonts);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ApplicationFontFiles().size(), 2u);
+    EXPECT_TRUE(RemoveFontMemResourceEx(first));
+    EXPECT_FALSE(RemoveFontMemResourceEx(first));
+    EXPECT_TRUE(RemoveFontMemResourceEx(second));
+    EXPECT_TRUE(ApplicationFontFiles().empty());
+
+    unsigned char text[] = "plain text, no font here";
+    fonts = 7;
+    EXPECT_EQ(AddFontMemResourceEx(text, sizeof text, nullptr, &fonts), nullptr);
+    EXPECT_EQ(AddFontMemResourceEx(nullptr, 100, nullptr, &fonts), nullptr);
+    EXPECT_EQ(AddFontMemResourceEx(text, 0, nullptr, &fonts), nullptr);
+    EXPECT_EQ(AddFontMemResourceEx(text, sizeof text, nullptr, nullptr), nullptr);
+    EXPECT_EQ(fonts, 7u);
+    EXPECT_TRUE(ApplicationFontFiles().empty());
 }
 
 // Widths are the observable identity of a font here: Arial's metric-compatible stand-in has Arial's widths.

@@ -4,6 +4,7 @@
 #include "platform/font_bitmaps.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace recording {
 
@@ -15,6 +16,7 @@ namespace {
 
 HGDIOBJ selected = defaultFont;
 uintptr_t nextFont = 0x100;
+uintptr_t nextFontMemory = 0x200;
 
 unsigned long H(const void* handle) {
     return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle));
@@ -36,19 +38,24 @@ void Reset() {
     listsSucceed = true;
     selected = defaultFont;
     nextFont = 0x100;
+    nextFontMemory = 0x200;
 }
 
 } // namespace recording
 
 using namespace recording;
 
-int AddFontResourceA(LPCSTR fileName) {
-    Record("AddFontResourceA", fileName);
-    return 0;
+// Bytes that start as a TrueType file does are taken.
+HANDLE AddFontMemResourceEx(PVOID data, DWORD size, PVOID, DWORD* fonts) {
+    const bool font = size >= 4 && std::memcmp(data, "\0\1\0\0", 4) == 0;
+    HANDLE handle = font ? reinterpret_cast<HANDLE>(nextFontMemory++) : nullptr;
+    *fonts = font ? 1 : 0;
+    Record("AddFontMemResourceEx", glrecord::Format("%u -> %#lx", size, H(handle)));
+    return handle;
 }
-BOOL RemoveFontResourceA(LPCSTR fileName) {
-    Record("RemoveFontResourceA", fileName);
-    return FALSE;
+BOOL RemoveFontMemResourceEx(HANDLE font) {
+    Record("RemoveFontMemResourceEx", glrecord::Format("%#lx", H(font)));
+    return TRUE;
 }
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,

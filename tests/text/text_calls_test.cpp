@@ -274,23 +274,29 @@ TEST_F(TextCalls, FailedListsKeepTheOldWidthsButTakeTheNewHeight) {
         << "the lists still hold the old font";
 }
 
+// Each listing is a registration of the file's bytes of its own; a file that does not pass the gate,
+// or is no font, is listed but never registered, so there is nothing of it to remove.
 TEST_F(TextCalls, FontFilesAreListedAsGivenAndRemovedInOrder) {
-    const std::string font = folder + "/font.ttf";
-    text.AddFontFile(font);
-    text.AddFontFile(font);
-    text.AddFontFile("missing.ttf");
-    EXPECT_EQ(text.fontFiles, (Calls{font, font, "missing.ttf"}));
+    const std::string font = folder + "/true.ttf";
+    std::ofstream(font, std::ios::binary) << std::string("\0\1\0\0\r\n\x1a", 7);
+    const std::string notAFont = folder + "/font.ttf";
+    EXPECT_TRUE(text.AddFontFile(font));
+    EXPECT_TRUE(text.AddFontFile(font));
+    EXPECT_FALSE(text.AddFontFile("missing.ttf"));
+    EXPECT_FALSE(text.AddFontFile(notAFont));
+    EXPECT_EQ(text.fontFiles, (Calls{font, font, "missing.ttf", notAFont}));
     text.RemoveFontFiles();
     text.RemoveFontFiles();
-    // A file that does not pass the gate is never handed to the system, but listed and removed.
-    EXPECT_EQ(Texts(),
-              (Calls{"AddFontResourceA " + font, "AddFontResourceA " + font, "RemoveFontResourceA " + font,
-                     "RemoveFontResourceA " + font, "RemoveFontResourceA missing.ttf"}));
+    // The bytes as they are: a CR LF and a Ctrl-Z are no line end or end of file in a font.
+    EXPECT_EQ(Texts(), (Calls{"AddFontMemResourceEx 7 -> 0x200", "AddFontMemResourceEx 7 -> 0x201",
+                              "AddFontMemResourceEx 10 -> 0", "RemoveFontMemResourceEx 0x200",
+                              "RemoveFontMemResourceEx 0x201"}));
     EXPECT_TRUE(text.fontFiles.empty());
+    std::remove(font.c_str());
 }
 
-// Only a regular file of at most 256 MiB reaches the system's font code, which would open a FIFO
-// blocking and map the file whole; the rest fail at once with the reason.
+// Only a regular file of at most 256 MiB is read and its bytes handed to the system's font code; the
+// rest fail at once with the reason.
 TEST_F(TextCalls, FontFilesPassTheRegularFileGateFirst) {
     const std::string fifo = folder + "/fifo.ttf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -323,7 +329,7 @@ TEST_F(TextCalls, FontFilesPassTheRegularFileGateFirst) {
         glrecord::Clear();
         EXPECT_FALSE(text.AddFontFile(c.file));
         EXPECT_STREQ(text.FontFileError(), c.reason);
-        EXPECT_EQ(Texts(), c.handedOn ? Calls{"AddFontResourceA " + c.file} : Calls{});
+        EXPECT_EQ(Texts().size(), c.handedOn ? 1u : 0u);
     }
     EXPECT_EQ(text.fontFiles.size(), std::size(cases));
     std::remove(largest.c_str());

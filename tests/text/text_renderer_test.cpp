@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "tests/support/fifo_swapper.h"
 #include "tests/support/layer_window.h"
+#include "tests/support/x_driver.h"
 #include "text/text_renderer.h"
 
 // Xlib's macros would clash with GoogleTest's names: X headers come last.
 #include "platform/linux/x11_internal.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -243,16 +245,44 @@ TEST_F(TextRendererTest, PrintAlignedPlacesTheTextByTheBuiltFontsWidths) {
 
 TEST_F(TextRendererTest, FontFilesStayRegisteredPerListing) {
     const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    auto registered = [] {
-        FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
-        return set ? set->nfont : 0;
-    };
+    auto registered = [] { return x11RegisteredFonts().size(); };
     text.AddFontFile(file);
     text.AddFontFile(file);
     text.AddFontFile("/nonexistent/AFTED___.TTF");
     EXPECT_EQ(text.fontFiles, (std::vector<std::string>{file, file, "/nonexistent/AFTED___.TTF"}));
-    EXPECT_EQ(registered(), 1);
+    EXPECT_EQ(registered(), 2u) << "each listing registers the file's bytes";
     text.RemoveFontFiles();
     EXPECT_TRUE(text.fontFiles.empty());
-    EXPECT_EQ(registered(), 0) << "both registrations were removed";
+    EXPECT_EQ(registered(), 0u) << "both registrations were removed";
 }
+
+namespace {
+
+// A rename loop swaps the font file for a FIFO and back while it is added and removed again, 100
+// times: the gate and the registration read the one file that was opened, so no round waits for the
+// FIFO's writer. Whether a round finds the font or the FIFO is the loop's luck.
+TEST_F(TextRendererTest, AFontFileSwappedForAFifoNeverHoldsTheRegistration) {
+    testx::TempDir folder;
+    ASSERT_TRUE(folder.Copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "AFTED___.TTF"));
+    const std::string font = folder.path() + "/AFTED___.TTF";
+    int registered = 0, rounds = 0;
+    {
+        testx::FifoSwapper swapper(font);
+        ASSERT_TRUE(swapper.ok());
+        auto adding = std::async(std::launch::async, [&] {
+            for (; rounds < 100; ++rounds) {
+                registered += text.AddFontFile(font) ? 1 : 0;
+                text.RemoveFontFiles();
+            }
+        });
+        const bool ended = adding.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "round " << rounds << " waits for the FIFO's writer";
+        while (adding.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            swapper.LetReadersGo();
+        }
+        std::printf("%d rounds, %d registered, %d swaps\n", rounds, registered, swapper.Swaps());
+    }
+    EXPECT_TRUE(x11RegisteredFonts().empty());
+}
+
+} // namespace
