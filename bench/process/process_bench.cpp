@@ -2,7 +2,9 @@
 // per second counted at the buffer swap, page faults per frame, resident memory and the time from exec
 // to the first swap, all measured by the same preloaded counter (swap_counter.c). Two models: the
 // default one, and a heavy one of a single object of about 72k triangles that make_model writes at build
-// time. For each model four programs run in rounds, the order reversing each round: the demo, the bare
+// time; and two models of about 200k and 1M triangles handed to the demo as a FILE, which it draws
+// compiled, measured with the camera still and moving (arrow keys held through XTest) against the bare
+// program and its display-list floor. For each model four programs run in rounds, the order reversing each round: the demo, the bare
 // program, the bare program under the demo's allocator thresholds (set through glibc's tunables), and
 // the bare program drawing the model from a display list, the driver's floor. Every figure of a program
 // is also given over the bare program's in the same round (and the demo's over the bare program's with
@@ -17,13 +19,19 @@
 #include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <signal.h>
 #include <string>
@@ -48,6 +56,10 @@ struct Program {
     std::vector<std::string> args;
     std::vector<std::string> environment; // NAME=VALUE
     std::string display;
+    // Handed model.obj as its FILE, and with the camera panned by held arrow keys throughout.
+    bool given = false;
+    bool moving = false;
+    int frames = 0; // when not 0, counted in place of the model's
 };
 
 struct Model {
@@ -55,7 +67,41 @@ struct Model {
     std::string directory; // the working directory, holding model.obj and the font file
     int warmup;
     int frames;
+    // Shown to the demo as a FILE of the user's, measured against the bare program and its display-list
+    // floor only, and counted from the first frame that shows the model (its face count in the overlay).
+    bool given = false;
 };
+
+// The number of face lines of a model file, as the overlay prints it.
+std::string FaceCount(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    long long faces = 0;
+    while (std::getline(in, line)) {
+        faces += line.size() > 1 && line[0] == 'f' && line[1] == ' ';
+    }
+    return std::to_string(faces);
+}
+
+// Holds Right, then Left, a second each, on `display` until `running` says the program has ended: the
+// camera pans to and fro over the same part of the map.
+void PanWhile(const std::string& display, const std::function<bool()>& running) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) {
+        return;
+    }
+    const KeyCode keys[2] = {XKeysymToKeycode(dpy, XK_Right), XKeysymToKeycode(dpy, XK_Left)};
+    for (int turn = 0; running(); turn ^= 1) {
+        XTestFakeKeyEvent(dpy, keys[turn], True, CurrentTime);
+        XFlush(dpy);
+        for (int i = 0; i < 50 && running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XTestFakeKeyEvent(dpy, keys[turn], False, CurrentTime);
+        XFlush(dpy);
+    }
+    XCloseDisplay(dpy);
+}
 
 // One run of `program` in `model`'s directory until the counter ends it; its figures, empty on failure.
 Figures Run(const Program& program, const Model& model) {
@@ -70,7 +116,10 @@ Figures Run(const Program& program, const Model& model) {
         setenv("LD_PRELOAD", SWAP_COUNTER, 1);
         setenv("SWAP_COUNTER_OUT", out.c_str(), 1);
         setenv("SWAP_COUNTER_WARMUP", std::to_string(model.warmup).c_str(), 1);
-        setenv("SWAP_COUNTER_FRAMES", std::to_string(model.frames).c_str(), 1);
+        setenv("SWAP_COUNTER_FRAMES", std::to_string(program.frames ? program.frames : model.frames).c_str(), 1);
+        if (model.given) {
+            setenv("SWAP_COUNTER_READY", FaceCount(model.directory + "/model.obj").c_str(), 1);
+        }
         for (const std::string& entry : program.environment) {
             putenv(const_cast<char*>(entry.c_str()));
         }
@@ -78,21 +127,39 @@ Figures Run(const Program& program, const Model& model) {
         for (const std::string& arg : program.args) {
             argv.push_back(const_cast<char*>(arg.c_str()));
         }
+        std::string given = "model.obj";
+        if (program.given) {
+            argv.push_back(given.data());
+        }
         argv.push_back(nullptr);
         setenv("SWAP_COUNTER_START", std::to_string(Now()).c_str(), 1);
         execv(program.path.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    std::atomic<bool> ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+    std::thread pan;
+    if (program.moving) {
+        pan = std::thread(PanWhile, program.display, [&ended] { return !ended; });
+    }
+    auto end = [&](bool killed) {
+        ended = true;
+        if (pan.joinable()) {
+            pan.join();
+        }
+        return killed;
+    };
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
+            end(true);
             return {};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    end(false);
     Figures figures;
     std::ifstream in(out);
     std::string item;
@@ -132,7 +199,7 @@ void PrintRatios(const std::vector<Program>& programs, const Series& values, siz
     std::printf("\n");
 }
 
-void Report(const std::vector<Program>& programs, const Series& values) {
+void Report(const std::vector<Program>& programs, const Series& values, bool allocatorPair) {
     std::printf("  %-28s %9s %14s %10s %15s\n", "medians", "fps", "faults/frame", "rss MB", "first swap ms");
     for (size_t k = 0; k < programs.size(); ++k) {
         std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f\n", programs[k].label.c_str(),
@@ -145,7 +212,7 @@ void Report(const std::vector<Program>& programs, const Series& values) {
         PrintRatios(programs, values, k, reference);
     }
     // The demo over the bare program with the same allocator setting.
-    if (programs.size() == 4) {
+    if (allocatorPair) {
         PrintRatios(programs, values, 0, 1);
     }
     std::fflush(stdout);
@@ -178,7 +245,7 @@ bool Measure(const std::vector<Program>& programs, const Model& model, int round
         std::printf("\n");
         std::fflush(stdout);
     }
-    Report(programs, values);
+    Report(programs, values, !model.given && programs.size() == 4);
     return true;
 }
 
@@ -202,8 +269,22 @@ std::vector<Program> DefaultPrograms() {
             {"bare", BARE_PROGRAM, {}, {}, ""}};
 }
 
+// For the models handed over as a FILE: the demo still and with its camera moving, the bare program's
+// display-list floor and the bare program.
+std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const std::string& movingDisplay) {
+    Program still = programs[0];
+    still.given = true;
+    Program moving = still;
+    moving.label = "demo, camera moving";
+    moving.display = movingDisplay;
+    moving.moving = true;
+    moving.frames = 20;
+    return {still, moving, programs[2], programs[3]};
+}
+
 struct Options {
-    int rounds = 7, frames = 300, bigFrames = 5, bigWarmup = 5;
+    int rounds = 7, frames = 300, bigFrames = 5, bigWarmup = 5, givenRounds = 3, givenFrames = 3,
+        givenWarmup = 2;
     std::string only, demo = PELLUCOR_PROGRAM, allocator;
     std::vector<std::string> environment, paths;
 };
@@ -221,6 +302,10 @@ Options Parse(int argc, char** argv) {
             o.bigFrames = std::max(2, std::atoi(argv[++i]));
         } else if (arg == "--big-warmup" && value) {
             o.bigWarmup = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--given-pairs" && value) {
+            o.givenRounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--given-frames" && value) {
+            o.givenFrames = std::max(2, std::atoi(argv[++i]));
         } else if (arg == "--model" && value) {
             o.only = argv[++i];
         } else if (arg == "--allocator-env" && value) {
@@ -241,7 +326,8 @@ std::vector<Program> Programs(const Options& o) {
     if (o.paths.size() == 2) {
         return {{"a", o.paths[0], {}, o.environment, ""}, {"b", o.paths[1], {}, {}, ""}};
     }
-    if (!o.paths.empty() || (o.only != "" && o.only != "default" && o.only != "big")) {
+    if (!o.paths.empty() || (o.only != "" && o.only != "default" && o.only != "big" && o.only != "200k" &&
+                                 o.only != "1m")) {
         return {};
     }
     std::vector<Program> programs = DefaultPrograms();
@@ -282,16 +368,27 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
-            "[--model default|big] [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+            "[--given-pairs N] [--given-frames N] [--model default|big|200k|1m] [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
-    if (!StartServers(programs)) {
+    const bool givenToo = programs.size() == 4 && (o.only.empty() || o.only == "200k" || o.only == "1m");
+    std::vector<Program> moving = {{"demo, camera moving", o.demo, {}, o.environment, ""}};
+    if (!StartServers(programs) || (givenToo && !StartServers(moving))) {
         return 1;
     }
     const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, o.frames},
-                            {"big", BIG_MODEL_DIR, o.bigWarmup, o.bigFrames}};
+                            {"big", BIG_MODEL_DIR, o.bigWarmup, o.bigFrames},
+                            {"200k", GIVEN_200K_DIR, o.givenWarmup, o.givenFrames, true},
+                            {"1m", GIVEN_1M_DIR, o.givenWarmup, o.givenFrames, true}};
     for (const Model& model : models) {
-        if ((o.only.empty() || o.only == model.name) && !Measure(programs, model, o.rounds)) {
+        if (!o.only.empty() && o.only != model.name) {
+            continue;
+        }
+        if (model.given && !givenToo) {
+            continue;
+        }
+        const std::vector<Program> measured = model.given ? GivenPrograms(programs, moving[0].display) : programs;
+        if (!Measure(measured, model, model.given ? o.givenRounds : o.rounds)) {
             return 1;
         }
     }

@@ -2,7 +2,10 @@
  * bare program are measured by the same hand with no code of either changed. It notes the time from exec
  * (SWAP_COUNTER_START, CLOCK_MONOTONIC nanoseconds taken by the parent just before exec) to the first
  * swap's return, then after SWAP_COUNTER_WARMUP swaps times SWAP_COUNTER_FRAMES more with the page faults
- * they cost, writes one line of figures to SWAP_COUNTER_OUT and ends the process. Not a test. */
+ * they cost, writes one line of figures to SWAP_COUNTER_OUT and ends the process. With SWAP_COUNTER_READY
+ * the warm-up begins only after a frame whose overlay printed that text (a run of glCallLists, such as
+ * the model's face count), so that a model loaded while frames run is measured once it is shown. Not a
+ * test. */
 #define _GNU_SOURCE
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -47,6 +50,22 @@ static long long EnvNumber(const char* name, long long fallback) {
     return text ? strtoll(text, NULL, 10) : fallback;
 }
 
+static int ready = -1; /* -1 until looked up; then 1 once the text has been printed */
+
+void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+    static void (*next)(GLsizei, GLenum, const GLvoid*);
+    static const char* text;
+    if (!next) {
+        next = (void (*)(GLsizei, GLenum, const GLvoid*))dlsym(RTLD_NEXT, "glCallLists");
+        text = getenv("SWAP_COUNTER_READY");
+    }
+    if (ready != 1 && text && type == GL_UNSIGNED_BYTE && n == (GLsizei)strlen(text) &&
+        memcmp(lists, text, (size_t)n) == 0) {
+        ready = 1;
+    }
+    next(n, type, lists);
+}
+
 void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     static void (*next)(Display*, GLXDrawable);
     static long swaps, warmup, frames, faultsAtStart;
@@ -58,10 +77,16 @@ void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     }
     next(dpy, drawable);
     long long now = Now();
-    ++swaps;
-    if (swaps == 1) {
+    if (firstSwap == 0) {
         firstSwap = now;
     }
+    if (ready == -1) {
+        ready = getenv("SWAP_COUNTER_READY") ? 0 : 1;
+    }
+    if (ready == 0) {
+        return;
+    }
+    ++swaps;
     if (swaps == warmup) {
         measureStart = now;
         faultsAtStart = Faults();
