@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // Vertex arrays point into the faces: the corners of a face list lie one after another.
@@ -65,6 +66,18 @@ void SetPointers(const Vertex* vertices) {
 
 } // namespace
 
+uint64_t CompiledModel::NeededBytes(Kind kind, uint64_t triangles, uint64_t joinedTriangles) {
+    switch (kind) {
+    case DisplayLists:
+        return triangles * kListBytesPerMillion / 1000000;
+    case VertexArrays:
+        return joinedTriangles * kArrayBytesPerMillion / 1000000;
+    case Immediate:
+        break;
+    }
+    return 0;
+}
+
 CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_t byteLimit) {
     Release();
     model = &source;
@@ -110,6 +123,7 @@ CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_
     }
 
     // The box, and the corner Model::Render ends on.
+    bool finite = true;
     for (const Part& part : parts) {
         const ModelObject& object = objects[part.transformObject];
         float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, high[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
@@ -131,15 +145,14 @@ CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_
             float out[3];
             Transform(object, in, out);
             for (int k = 0; k < 3; ++k) {
+                finite = finite && std::isfinite(out[k]);
                 boxLow[k] = boxed ? std::min(boxLow[k], out[k]) : out[k];
                 boxHigh[k] = boxed ? std::max(boxHigh[k], out[k]) : out[k];
             }
             boxed = true;
         }
     }
-    for (int k = 0; k < 3 && boxed; ++k) {
-        boxed = std::isfinite(boxLow[k]) && std::isfinite(boxHigh[k]);
-    }
+    boxed = boxed && finite;
     for (auto object = objects.rbegin(); object != objects.rend() && !hasLast; ++object) {
         if (!object->faces.empty()) {
             last = object->faces.back().corners[2];
@@ -147,11 +160,13 @@ CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_
         }
     }
 
-    const size_t millions = (wanted == DisplayLists ? kListBytesPerMillion : kArrayBytesPerMillion);
-    const size_t counted = wanted == DisplayLists ? triangles : multiSegmentTriangles;
-    const double need = static_cast<double>(counted) / 1e6 * static_cast<double>(millions);
-    kind = wanted != Immediate && need <= static_cast<double>(byteLimit) ? wanted : Immediate;
-    bytes = kind == Immediate ? 0 : static_cast<size_t>(need);
+    kind = wanted;
+    bytes = static_cast<size_t>(
+        std::min<uint64_t>(NeededBytes(wanted, triangles, multiSegmentTriangles), SIZE_MAX));
+    if (kind == Immediate || bytes > byteLimit) {
+        kind = Immediate;
+        bytes = 0;
+    }
     if (kind == Immediate) {
         compiled = parts.size();
         for (Part& part : parts) {

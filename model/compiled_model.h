@@ -26,6 +26,10 @@ class CompiledModel {
     static constexpr size_t kListBytesPerMillion = size_t{108} << 20;
     static constexpr size_t kArrayBytesPerMillion = size_t{96} << 20;
 
+    // The bytes `kind` takes for a model of `triangles`, `joinedTriangles` of them in parts that join
+    // several objects.
+    static uint64_t NeededBytes(Kind kind, uint64_t triangles, uint64_t joinedTriangles);
+
     CompiledModel() = default;
     CompiledModel(const CompiledModel&) = delete;
     CompiledModel& operator=(const CompiledModel&) = delete;
