@@ -19,11 +19,13 @@ class CompiledModel {
 
     // A part is compiled in one go: its size bounds the time one compile step or one part's drawing takes.
     static constexpr size_t kPartTriangles = 32768;
-    // The most a model's compiled form may take, and the most one million triangles take in each form:
-    // a display list keeps every corner (32 bytes) and an index; vertex arrays copy the corners of
-    // parts that join several objects and point into the faces of the others.
+    // The most a model's compiled form may take, and the most one million triangles take in each form.
+    // A display list keeps each distinct corner and an index for every one: measured, 126 MB a million
+    // for triangles that share no corner with zero normals, and each normal of its own adds 36 bytes a
+    // triangle. Vertex arrays copy the corners of parts that join several objects (96 bytes a triangle)
+    // and point into the faces of the others.
     static constexpr size_t kByteLimit = size_t{320} << 20;
-    static constexpr size_t kListBytesPerMillion = size_t{108} << 20;
+    static constexpr size_t kListBytesPerMillion = size_t{168} << 20;
     static constexpr size_t kArrayBytesPerMillion = size_t{96} << 20;
 
     // The bytes `kind` takes for a model of `triangles`, `joinedTriangles` of them in parts that join
