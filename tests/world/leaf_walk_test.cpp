@@ -35,7 +35,8 @@ ModelObject Block(float x0, float x1, float z0, float z1, float h, int count = 1
             {{x1, y0, z1}, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}},
         };
         for (const auto& quad : quads) {
-            for (const int* corners : {(const int[]){0, 1, 2}, (const int[]){0, 2, 3}}) {
+            static const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (const auto& corners : halves) {
                 Face face;
                 for (int k = 0; k < 3; ++k) {
                     for (int a = 0; a < 3; ++a) {
