@@ -1,9 +1,9 @@
 // How long the demo takes to answer input while it shows a heavy model, as a person and a window manager
 // meet it: a _NET_WM_PING's answer, Draw FPS toggled from the keyboard (Alt+O, Return) until the title
-// shows the change, and a close (WM_DELETE_WINDOW, as the close box sends it) until the process has exited. The models are those of process_bench,
-// handed over as a FILE (about 200k and 1M triangles), and the default model with no FILE as the
-// baseline of the same run. Each program runs on the test X server with no window manager, which lets
-// this program send the pings itself. A figure, not a test.
+// shows the change, and a close (WM_DELETE_WINDOW, as the close box sends it) until the process has
+// exited. The models are those of process_bench, handed over as a FILE (about 200k and 1M triangles),
+// and the default model with no FILE as the baseline of the same run. Each program runs on the test X
+// server with no window manager, which lets this program send the pings itself. A figure, not a test.
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 
@@ -79,15 +79,15 @@ void Print(const char* what, std::vector<double> values) {
         std::printf("    %-22s none\n", what);
         return;
     }
-    std::printf("    %-22s median %8.1f ms  max %8.1f ms  (%zu)\n", what, values[values.size() / 2], values.back(),
-                values.size());
+    std::printf("    %-22s median %8.1f ms  max %8.1f ms  (%zu)\n", what, values[values.size() / 2],
+                values.back(), values.size());
 }
 
 // One run: start, wait until the model is shown and frames of it run, then the measures.
 bool Measure(const std::string& directory, bool given, Figures& figures) {
     testx::Program program;
-    if (!program.Start(PELLUCOR_PROGRAM, directory, {}, given ? std::vector<std::string>{"model.obj"}
-                                                             : std::vector<std::string>{}) ||
+    if (!program.Start(PELLUCOR_PROGRAM, directory, {},
+                       given ? std::vector<std::string>{"model.obj"} : std::vector<std::string>{}) ||
         !program.WaitForWindow()) {
         std::fprintf(stderr, "input_bench: the program did not start\n");
         return false;
@@ -114,7 +114,8 @@ bool Measure(const std::string& directory, bool given, Figures& figures) {
         program.Tap(XK_o, {XK_Alt_L});
         program.Tap(XK_Return);
         const bool shown = program.WaitForTitle(
-            [on](const std::string& t) { return (t.find("FPS:") != std::string::npos) == on; }, milliseconds(60000));
+            [on](const std::string& t) { return (t.find("FPS:") != std::string::npos) == on; },
+            milliseconds(60000));
         figures.toggles.push_back(shown ? Ms(Clock::now() - start) : -1);
         std::this_thread::sleep_for(milliseconds(300));
     }
