@@ -2,20 +2,22 @@
 // per second counted at the buffer swap, page faults per frame, resident memory and the time from exec
 // to the first swap, all measured by the same preloaded counter (swap_counter.c). Two models: the
 // default one, and a heavy one of a single object of about 72k triangles that make_model writes at build
-// time; and two models of about 200k and 1M triangles handed to the demo as a FILE, which it draws
-// compiled, measured with the camera still and moving (arrow keys held through XTest) against the bare
-// program and its display-list floor. For each model four programs run in rounds, the order reversing each round: the demo, the bare
-// program, the bare program under the demo's allocator thresholds (set through glibc's tunables), and
-// the bare program drawing the model from a display list, the driver's floor. Every figure of a program
-// is also given over the bare program's in the same round (and the demo's over the bare program's with
-// the same allocator setting): the median of those ratios, with the range.
-// The heavy model's frames are few and slow: they are counted after 5 to warm up, by when the heap has
-// grown to its working size. --demo names another build of the demo to put in its place,
+// time. For each model four programs run in rounds, the order reversing each round: the demo, the bare
+// program, the bare program under the demo's allocator thresholds (set through glibc's tunables), and the
+// bare program drawing the model from a display list, the driver's floor. Every figure of a program is
+// also given over the bare program's in the same round (and the demo's over the bare program's with the
+// same allocator setting): the median of those ratios, with the range.
+// Two more models, of about 200k and 1M triangles, are handed to the demo as a FILE, which it draws
+// compiled: the demo with the camera still and with it moving (arrow keys held through XTest), against
+// the bare program and its display-list floor, counted from the first frame that shows the model.
+// The heavy models' frames are few and slow: they are counted after a few to warm up, by when the heap
+// has grown to its working size. --demo names another build of the demo to put in its place,
 // --allocator-env NAME=VALUE the setting of the allocator reference when that build's differs; any two
 // programs can be compared in the same way instead (`process_bench [--pairs N] [--frames N]
-// [--big-frames N] [--big-warmup N] [--model default|big] [--demo PATH] [--allocator-env NAME=VALUE]
-// [--env NAME=VALUE] [program-a program-b]`, e.g. a build of today's demo against an older one); --env
-// applies to the demo or to program a only. A figure, not a test.
+// [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--model default|big|200k|1m]
+// [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
+// today's demo against an older one); --env applies to the demo or to program a only. A figure, not a
+// test.
 #include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
 
@@ -116,7 +118,8 @@ Figures Run(const Program& program, const Model& model) {
         setenv("LD_PRELOAD", SWAP_COUNTER, 1);
         setenv("SWAP_COUNTER_OUT", out.c_str(), 1);
         setenv("SWAP_COUNTER_WARMUP", std::to_string(model.warmup).c_str(), 1);
-        setenv("SWAP_COUNTER_FRAMES", std::to_string(program.frames ? program.frames : model.frames).c_str(), 1);
+        setenv("SWAP_COUNTER_FRAMES", std::to_string(program.frames ? program.frames : model.frames).c_str(),
+               1);
         if (model.given) {
             setenv("SWAP_COUNTER_READY", FaceCount(model.directory + "/model.obj").c_str(), 1);
         }
@@ -326,8 +329,8 @@ std::vector<Program> Programs(const Options& o) {
     if (o.paths.size() == 2) {
         return {{"a", o.paths[0], {}, o.environment, ""}, {"b", o.paths[1], {}, {}, ""}};
     }
-    if (!o.paths.empty() || (o.only != "" && o.only != "default" && o.only != "big" && o.only != "200k" &&
-                                 o.only != "1m")) {
+    if (!o.paths.empty() ||
+        (o.only != "" && o.only != "default" && o.only != "big" && o.only != "200k" && o.only != "1m")) {
         return {};
     }
     std::vector<Program> programs = DefaultPrograms();
@@ -365,10 +368,10 @@ int main(int argc, char** argv) {
     Options o = Parse(argc, argv);
     std::vector<Program> programs = Programs(o);
     if (programs.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
-            "[--given-pairs N] [--given-frames N] [--model default|big|200k|1m] [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+        std::fprintf(stderr,
+                     "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
+                     "[--given-pairs N] [--given-frames N] [--model default|big|200k|1m] [--demo PATH] "
+                     "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
     const bool givenToo = programs.size() == 4 && (o.only.empty() || o.only == "200k" || o.only == "1m");
@@ -387,7 +390,8 @@ int main(int argc, char** argv) {
         if (model.given && !givenToo) {
             continue;
         }
-        const std::vector<Program> measured = model.given ? GivenPrograms(programs, moving[0].display) : programs;
+        const std::vector<Program> measured =
+            model.given ? GivenPrograms(programs, moving[0].display) : programs;
         if (!Measure(measured, model, model.given ? o.givenRounds : o.rounds)) {
             return 1;
         }
