@@ -24,7 +24,8 @@ void AddGrid(ModelObject& object, int columns, int rows, float x0, float z0, flo
         for (int c = 0; c < columns; ++c) {
             const float x = x0 + size * c / columns, z = z0 + size * r / rows;
             const float dx = size / columns, dz = size / rows;
-            const float corners[6][2] = {{x, z}, {x + dx, z}, {x, z + dz}, {x + dx, z}, {x + dx, z + dz}, {x, z + dz}};
+            const float corners[6][2] = {{x, z},      {x + dx, z},      {x, z + dz},
+                                         {x + dx, z}, {x + dx, z + dz}, {x, z + dz}};
             for (int t = 0; t < 2; ++t) {
                 Face face;
                 for (int k = 0; k < 3; ++k) {
