@@ -1,6 +1,7 @@
 // Culling against the view's six planes, the nearest-first order and the drawing a part at a time.
 #include "world/leaf_walk.h"
 
+#include "app/app.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -141,6 +142,7 @@ bool LeafWalk::Step(Clock::time_point deadline, bool boxes) {
         }
         leaf.node->BeginLeaf();
         model->RenderPart(part);
+        theApp.EndModelCopy();
         glPopMatrix();
         if (++part == partCount) {
             FinishLeaf(leaf, false);
