@@ -30,9 +30,12 @@ constexpr unsigned long long kSmallModelBytes = 4ull << 20;
 constexpr std::chrono::milliseconds kProgressDelay(200);
 // The handed-over path draws a frame in slices of about this long, the window's messages between them,
 // and compiles a model in steps of the same length. While the camera moves, a frame draws copies in full,
-// nearest first, for this long, and the rest as their boxes.
+// nearest first, for the first time given, and the rest as their boxes; the first frame of a new model
+// or projection does so in the usual order after the second, so that a small model is shown in full at
+// once and a large one is shown at all before its full frame is done.
 constexpr std::chrono::milliseconds kSlice(30);
 constexpr std::chrono::milliseconds kMovingBudget(120);
+constexpr std::chrono::milliseconds kNewSceneBudget(400);
 
 bool Same(const Vec3& a, const Vec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -294,7 +297,7 @@ void App::PrintOverlay() {
 }
 
 // One slice of a frame of a handed-over model. A frame for a moving camera, or the first for a scene,
-// draws the far copies as boxes once its time is spent; with the camera still, the next frames draw
+// draws the copies left as boxes once its time is spent; with the camera still, the next frames draw
 // every copy in full, the picture on screen staying until one is. During such a full frame the keys are
 // sampled at every slice: a move, a camera moved by other input, a new model or a new projection drops
 // it for a new one, so that the picture follows the input however long a full frame takes.
@@ -307,11 +310,11 @@ void App::OnGivenFrame() {
     if (!frameUnderWay || !frameBudgeted || frameScene != scene) {
         const bool moved = SampleArrows() || !SameView(camera[0], frameCamera);
         if (!frameUnderWay || moved || frameScene != scene) {
-            BeginGivenFrame(moved || shownScene != scene);
+            BeginGivenFrame(moved, shownScene != scene);
         }
     }
     const auto sliceStart = LeafWalk::Clock::now();
-    const bool boxes = frameBudgeted && frameDrawn >= kMovingBudget;
+    const bool boxes = frameBudgeted && frameDrawn >= frameBudget;
     const bool done = walk.Step(sliceStart + kSlice, boxes);
     frameDrawn += LeafWalk::Clock::now() - sliceStart;
     if (!done) {
@@ -324,9 +327,10 @@ void App::OnGivenFrame() {
     shownScene = frameScene;
 }
 
-void App::BeginGivenFrame(bool budgeted) {
+void App::BeginGivenFrame(bool moving, bool newScene) {
     frameUnderWay = true;
-    frameBudgeted = budgeted;
+    frameBudgeted = moving || newScene;
+    frameBudget = moving ? kMovingBudget : kNewSceneBudget;
     frameDrawn = LeafWalk::Clock::duration::zero();
     frameCamera = camera[0];
     frameScene = scene;
@@ -337,5 +341,5 @@ void App::BeginGivenFrame(bool budgeted) {
     glTranslatef(10.0f, 0.0f, 10.0f);
     World* world = World::Instance();
     world->ApplyOrigin();
-    walk.Begin(*world, compiledModel, budgeted);
+    walk.Begin(*world, compiledModel, moving);
 }

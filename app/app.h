@@ -67,7 +67,7 @@ class App : public Engine {
     void StartLoad(const std::string& fileName, bool given);
     bool SampleArrows();
     void OnGivenFrame();
-    void BeginGivenFrame(bool budgeted);
+    void BeginGivenFrame(bool moving, bool newScene);
     void PrintOverlay();
     void SetUpLighting();
     bool ShowLoaded(ObjModel& loaded, const std::string& fileName);
@@ -85,11 +85,12 @@ class App : public Engine {
     bool compiling = false;
     CompiledModel compiledModel;
     LeafWalk walk;
-    // A frame of the handed-over path: whether it has begun, whether its far copies stand as boxes once
-    // its drawing time is spent, how long it has drawn, the camera it began with, and the scene (model
-    // and projection) it and the picture on screen were drawn for.
+    // A frame of the handed-over path: whether it has begun, whether the copies it has not drawn stand as
+    // boxes once it has drawn for its budget, how long it has drawn, the camera it began with, and the
+    // scene (model and projection) it and the picture on screen were drawn for.
     bool frameUnderWay = false;
     bool frameBudgeted = false;
+    LeafWalk::Clock::duration frameBudget{};
     LeafWalk::Clock::duration frameDrawn{};
     Camera frameCamera;
     unsigned scene = 0, frameScene = 0, shownScene = ~0u;
