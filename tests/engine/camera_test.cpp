@@ -1,4 +1,5 @@
-// Camera: the worked examples of Set, Move and Zoom, and Apply against a real GL context.
+// Camera: the worked examples of Set, Move and Zoom, the mouse's Orbit, Approach and Slide, and Apply
+// against a real GL context.
 #include "engine/camera.h"
 #include "platform/platform.h"
 #include "tests/support/gl_window.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,6 +59,88 @@ TEST(Camera, WorkedExamples) {
         ExpectVec(camera.target, c.wantTarget, c.name + ": target");
         ExpectVec(camera.eye, c.wantEye, c.name + ": eye");
         ExpectVec(camera.up, c.wantUp, c.name + ": up");
+    }
+}
+
+// The mouse's moves from the demo's start view (distance sqrt(69^2 + 20^2) = 71.84, elevation 73.83
+// degrees), their limits, and the positions where they have no direction to go.
+TEST(Camera, MouseMovesAndTheirLimits) {
+    struct Case {
+        std::string name;
+        Vec3 target, eye;
+        std::function<void(Camera&)> action;
+        Vec3 wantTarget, wantEye;
+    };
+    const Vec3 target(50, 1, 50);
+    const Vec3 start(50, 70, 70);
+    const double distance = std::sqrt(69.0 * 69.0 + 20.0 * 20.0);
+    auto tilted = [&](double degrees) {
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        return Vec3(50.0f, static_cast<float>(1.0 + distance * std::sin(radians)),
+                    static_cast<float>(50.0 + distance * std::cos(radians)));
+    };
+    auto along = [&](double length) {
+        return Vec3(50.0f, static_cast<float>(1.0 + 69.0 * length / distance),
+                    static_cast<float>(50.0 + 20.0 * length / distance));
+    };
+    auto repeat = [](int times, std::function<void(Camera&)> action) {
+        return [times, action](Camera& c) {
+            for (int i = 0; i < times; ++i) {
+                action(c);
+            }
+        };
+    };
+    const Vec3 above(3, 9, 4);
+    const Vec3 below(3, 1, 4);
+    const std::vector<Case> cases = {
+        {"Orbit 90 turns counter-clockwise seen from above", target, start, [](Camera& c) { c.Orbit(90, 0); },
+         target, Vec3(70, 70, 50)},
+        {"Orbit -180 goes round to the far side", target, start, [](Camera& c) { c.Orbit(-180, 0); }, target,
+         Vec3(50, 70, 30)},
+        {"Orbit tilts up by degrees", target, start, [](Camera& c) { c.Orbit(0, 10); }, target,
+         tilted(std::atan2(69.0, 20.0) * 180.0 / 3.14159265358979323846 + 10.0)},
+        {"Orbit stops short of straight down", target, start, [](Camera& c) { c.Orbit(0, 90); }, target,
+         tilted(89.5)},
+        {"Orbit stops a few degrees above the ground", target, start, [](Camera& c) { c.Orbit(0, -90); },
+         target, tilted(5.0)},
+        {"Orbit with the eye on the target stays", target, target, [](Camera& c) { c.Orbit(30, 30); }, target,
+         target},
+        {"Approach 0.5 halves the distance", target, start, [](Camera& c) { c.Approach(0.5f); }, target,
+         along(distance / 2)},
+        {"Approach nearer stops at the least distance", target, start,
+         repeat(500, [](Camera& c) { c.Approach(0.9f); }), target, along(Camera::kMinDistance)},
+        {"Approach farther stops at the greatest distance", target, start,
+         repeat(100, [](Camera& c) { c.Approach(1.0f / 0.9f); }), target, along(Camera::kMaxDistance)},
+        {"Approach nearer from inside the least distance stays", target, along(0.5),
+         [](Camera& c) { c.Approach(0.9f); }, target, along(0.5)},
+        {"Approach farther from inside the least distance goes out", target, along(0.5),
+         [](Camera& c) { c.Approach(1.5f); }, target, along(0.75)},
+        {"Approach by 0 or less stays", target, start,
+         [](Camera& c) {
+             c.Approach(0.0f);
+             c.Approach(-2.0f);
+         },
+         target, start},
+        {"Slide right, with the view looking along -z, is +x", target, start,
+         [](Camera& c) { c.Slide(2, 0); }, Vec3(52, 1, 50), Vec3(52, 70, 70)},
+        {"Slide forward is along the ground toward the target", target, start,
+         [](Camera& c) { c.Slide(0, 3); }, Vec3(50, 1, 47), Vec3(50, 70, 67)},
+        {"Slide looking along +x", Vec3(10, 0, 0), Vec3(0, 5, 0), [](Camera& c) { c.Slide(1, 2); },
+         Vec3(12, 0, 1), Vec3(2, 5, 1)},
+        {"Slide looking straight down stays", below, above, [](Camera& c) { c.Slide(1, 1); }, below, above},
+    };
+    const Vec3 yUp(0, 1, 0);
+    for (const Case& c : cases) {
+        Camera camera;
+        camera.Set(c.target, c.eye, yUp);
+        c.action(camera);
+        auto at = [](const Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); };
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(at(camera.target, i), at(c.wantTarget, i), 1e-3)
+                << c.name << ": target [" << i << "]";
+            EXPECT_NEAR(at(camera.eye, i), at(c.wantEye, i), 1e-3) << c.name << ": eye [" << i << "]";
+        }
+        ExpectVec(camera.up, yUp, c.name + ": up");
     }
 }
 
