@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 // The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
 #define COLOUR_CODE "\xff"
@@ -44,6 +45,20 @@ bool Same(const Vec3& a, const Vec3& b) {
 bool SameView(const Camera& a, const Camera& b) {
     return Same(a.eye, b.eye) && Same(a.target, b.target) && Same(a.up, b.up);
 }
+
+const Vec3 kStartTarget(50.0f, 1.0f, 50.0f);
+const Vec3 kStartEye(50.0f, 70.0f, 70.0f);
+const Vec3 kUp(0.0f, 1.0f, 0.0f);
+// A turning drag across the whole window turns the view by 200 degrees.
+constexpr float kDegreesPerPixel = 0.25f;
+// A panning drag keeps the ground at the point looked at under the pointer: at distance d the
+// window's height spans d * 2 tan(22.5 degrees) there, the projection's field of view being 45 degrees,
+// and the ground along the line of sight shows foreshortened by the sine of the eye's elevation.
+constexpr double kViewSpan = 0.8284271247461901;
+// The sine of the lowest elevation Camera::Orbit leaves the eye at.
+const double kLeastRise = std::sin(Camera::kMinElevation * 3.14159265358979323846 / 180.0);
+// Each notch of the wheel takes the eye a tenth of its distance nearer.
+constexpr double kNearerPerNotch = 0.9;
 
 } // namespace
 
@@ -77,7 +92,7 @@ void App::OnInit() {
     text->SetColour('!', Colour(0.74f, 0.74f, 0.74f));
     text->SetColour('0', Colour(1.0f, 1.0f, 1.0f));
 
-    camera[0].Set(Vec3(50.0f, 1.0f, 50.0f), Vec3(50.0f, 70.0f, 70.0f), Vec3(0.0f, 1.0f, 0.0f));
+    camera[0].Set(kStartTarget, kStartEye, kUp);
 
     if (options.shade) {
         SetUpLighting();
@@ -228,6 +243,41 @@ int App::LoadingPercent() const {
 
 void App::StopLoading() {
     loader.Stop();
+}
+
+void App::BeginDrag(bool turn, int x, int y) {
+    drag = turn ? Drag::Turn : Drag::Pan;
+    dragX = x;
+    dragY = y;
+}
+
+void App::DragTo(int x, int y) {
+    const int dx = x - dragX, dy = y - dragY;
+    dragX = x;
+    dragY = y;
+    Camera& view = camera[0];
+    if (drag == Drag::Turn) {
+        // As if the pointer held the scene: right turns it toward the right, down shows more of its top.
+        view.Orbit(-dx * kDegreesPerPixel, dy * kDegreesPerPixel);
+    } else if (drag == Drag::Pan && GetHeight() > 0) {
+        const Vec3 d = view.eye - view.target;
+        const double distance = d.Length();
+        const double unitsPerPixel = distance * kViewSpan / GetHeight();
+        const double rise = std::max(distance > 0.0 ? d.y / distance : 0.0, kLeastRise);
+        view.Slide(static_cast<float>(-dx * unitsPerPixel), static_cast<float>(dy * unitsPerPixel / rise));
+    }
+}
+
+void App::EndDrag() {
+    drag = Drag::None;
+}
+
+void App::Wheel(int delta) {
+    camera[0].Approach(static_cast<float>(std::pow(kNearerPerNotch, delta / 120.0)));
+}
+
+void App::ResetView() {
+    camera[0].Set(kStartTarget, kStartEye, kUp);
 }
 
 void App::OnResize(int width, int height) {

@@ -53,6 +53,15 @@ class App : public Engine {
     void BeginModelCopy() const;
     void EndModelCopy() const;
 
+    // The mouse's view controls, at client-area pixel positions: a drag turns the view about the point
+    // looked at (`turn`) or pans it across the ground; the wheel's delta (120 a notch, positive away from
+    // the user) steps toward or away from the point; ResetView brings back the start view.
+    void BeginDrag(bool turn, int x, int y);
+    void DragTo(int x, int y);
+    void EndDrag();
+    void Wheel(int delta);
+    void ResetView();
+
     int renderedCopies;
     ObjModel model;
 
@@ -94,6 +103,10 @@ class App : public Engine {
     LeafWalk::Clock::duration frameDrawn{};
     Camera frameCamera;
     unsigned scene = 0, frameScene = 0, shownScene = ~0u;
+
+    enum class Drag { None, Turn, Pan } drag = Drag::None;
+    int dragX = 0;
+    int dragY = 0;
 };
 
 // Defined by the program (and by tests that draw the world), constructed before WinMain.

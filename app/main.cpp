@@ -19,6 +19,8 @@ static char appTitle[100];
 static char windowClassName[100];
 static HWND mainWindow = nullptr;
 static bool drawFps = false;
+// The MK_ bit of the button whose drag is under way, or 0.
+static WPARAM dragButton = 0;
 
 static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -78,8 +80,67 @@ static void OpenDroppedFile(HDROP drop) {
     DragFinish(drop);
 }
 
+// A drag starts with a press in the client area and lasts until that button comes up; the window keeps
+// the mouse meanwhile, wherever the pointer goes. Other buttons pressed during it do nothing.
+static void StartDrag(HWND window, WPARAM button, LPARAM lParam) {
+    if (dragButton != 0) {
+        return;
+    }
+    dragButton = button;
+    SetCapture(window);
+    theApp.BeginDrag(button == MK_LBUTTON, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+}
+
+static void StopDrag() {
+    if (dragButton != 0) {
+        dragButton = 0;
+        theApp.EndDrag();
+        ReleaseCapture();
+    }
+}
+
 static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_LBUTTONDOWN:
+        StartDrag(window, MK_LBUTTON, lParam);
+        return 0;
+    case WM_RBUTTONDOWN:
+        StartDrag(window, MK_RBUTTON, lParam);
+        return 0;
+    case WM_MBUTTONDOWN:
+        StartDrag(window, MK_MBUTTON, lParam);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        if (!(wParam & dragButton)) {
+            StopDrag();
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        // A drag whose button is up without its release reaching us is over.
+        if (dragButton != 0 && (wParam & dragButton)) {
+            theApp.DragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        } else {
+            StopDrag();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse: the drag ends here.
+        if (reinterpret_cast<HWND>(lParam) != window && dragButton != 0) {
+            dragButton = 0;
+            theApp.EndDrag();
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        theApp.Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == 'R') {
+            theApp.ResetView();
+            return 0;
+        }
+        break;
     case WM_DROPFILES:
         OpenDroppedFile(reinterpret_cast<HDROP>(wParam));
         return 0;

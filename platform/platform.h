@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <windowsx.h>
 #else
 #include "platform/linux/win32_api.h"
 #endif

@@ -136,6 +136,11 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define LOWORD(l) ((WORD)(((uintptr_t)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((uintptr_t)(l)) >> 16) & 0xffff))
 #define MAKELPARAM(lo, hi) ((LPARAM)(DWORD)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
+#define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
+#define GET_X_LPARAM(l) ((int)(short)LOWORD(l))
+#define GET_Y_LPARAM(l) ((int)(short)HIWORD(l))
+#define GET_WHEEL_DELTA_WPARAM(w) ((short)HIWORD(w))
+#define GET_KEYSTATE_WPARAM(w) (LOWORD(w))
 
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 
@@ -180,8 +185,24 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
 #define WM_COMMAND 0x0111
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
 #define WM_DROPFILES 0x0233
 #define WM_USER 0x0400
+
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+#define WHEEL_DELTA 120
 
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
@@ -243,6 +264,11 @@ void PostQuitMessage(int exitCode);
 HMENU GetMenu(HWND window);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 DWORD CheckMenuItem(HMENU menu, UINT id, UINT check);
+
+// ---- mouse ---------------------------------------------------------------------------------------------
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
 
 // ---- keyboard and time ---------------------------------------------------------------------------------
 SHORT GetAsyncKeyState(int virtualKey);

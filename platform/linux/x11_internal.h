@@ -82,6 +82,12 @@ void x11KeyEvent(HWND window, HMENU menu, XKeyEvent& event);
 // The keymap snapshot that GetAsyncKeyState reads is stale from the next message check on.
 void x11ForgetKeymap();
 
+// The pointer events a client window selects: the mouse messages come from them.
+constexpr long kClientPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+// A pointer event of `window`'s client window becomes its mouse message (x11_mouse.cpp): buttons 1 to 3
+// pressed and released, motion, and buttons 4 and 5 pressed as one wheel notch away or toward the user.
+void x11PointerEvent(HWND window, const XEvent& event);
+
 // The XDND messages and the selection reply meant for the window (x11_dnd.cpp), whose top-level X
 // window is `frame`; false when the event is none of them.
 bool x11HandleDndEvent(HWND window, Window frame, XEvent& event);
