@@ -41,10 +41,14 @@ void HandleClientMessage(HWND w, const XClientMessageEvent& event) {
     }
 }
 
-// The pointer in the window itself (the menu bar's events went to the menu): a press leaves menu mode.
+// The pointer in the window itself (the menu bar's events went to the menu): the press that leaves menu
+// mode is the menu's; the rest, in the client area, become mouse messages.
 void HandlePointer(HWND w, const XEvent& event) {
-    if (event.type == ButtonPress) {
-        menu::Close(GetMenu(w));
+    HMENU menu = GetMenu(w);
+    if (event.type == ButtonPress && menu && menu::IsActive(menu)) {
+        menu::Close(menu);
+    } else if (event.xany.window == x11DrawableOf(x11DeviceContextOf(w))) {
+        x11PointerEvent(w, event);
     }
 }
 
@@ -110,7 +114,14 @@ bool x11Post(const MSG& msg) {
     if (msg.hwnd && !x11IsLive(msg.hwnd)) {
         return false;
     }
-    queue().posted.push_back(msg);
+    // As on Windows, the pointer's moves merge: of those in a row, only the latest waits.
+    std::deque<MSG>& posted = queue().posted;
+    if (msg.message == WM_MOUSEMOVE && !posted.empty() && posted.back().message == WM_MOUSEMOVE &&
+        posted.back().hwnd == msg.hwnd) {
+        posted.back() = msg;
+        return true;
+    }
+    posted.push_back(msg);
     return true;
 }
 

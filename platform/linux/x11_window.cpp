@@ -246,10 +246,12 @@ Window x11CreateClientWindow(HWND window, const XVisualInfo& visual) {
     attributes.colormap = XCreateColormap(dpy, w->frame, visual.visual, AllocNone);
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
+    attributes.event_mask = kClientPointerEvents;
     int top = w->bar ? menu::kBarHeight : 0;
-    w->client = XCreateWindow(dpy, w->frame, 0, top, w->clientWidth > 0 ? w->clientWidth : 1,
-                              w->clientHeight > 0 ? w->clientHeight : 1, 0, visual.depth, InputOutput,
-                              visual.visual, CWColormap | CWBackPixmap | CWBorderPixel, &attributes);
+    w->client =
+        XCreateWindow(dpy, w->frame, 0, top, w->clientWidth > 0 ? w->clientWidth : 1,
+                      w->clientHeight > 0 ? w->clientHeight : 1, 0, visual.depth, InputOutput, visual.visual,
+                      CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
     if (w->client) {
         XMapWindow(dpy, w->client);
         XFlush(dpy);
