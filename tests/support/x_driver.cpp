@@ -463,6 +463,14 @@ void Program::Click(int x, int y, int button) {
         milliseconds(2000));
 }
 
+void Program::Button(int button, bool press) {
+    if (!display) {
+        return;
+    }
+    XTestFakeButtonEvent(Dpy(display), button, press ? True : False, CurrentTime);
+    XSync(Dpy(display), False);
+}
+
 void Program::Key(unsigned long keysym, bool press) {
     if (!display) {
         return;

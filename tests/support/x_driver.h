@@ -87,6 +87,8 @@ class Program {
     void MoveTo(int x, int y);
     // Moves there and clicks `button`, waiting until a window manager holding the click lets it through.
     void Click(int x, int y, int button = 1);
+    // Presses or releases a pointer button where the pointer is, for drags (4 and 5 are the wheel).
+    void Button(int button, bool press);
     // Presses and releases the key of `keysym` with the `modifiers` keysyms held (e.g. XK_Alt_L).
     void Tap(unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
     // Presses or releases one key, for holds.

@@ -1,0 +1,379 @@
+// The mouse moves the running demo's view, driven through the test X server as a person would: a left
+// drag turns it about the point looked at, a right or middle drag pans it, the wheel steps toward the
+// point and away, R brings back the start view, and clicks that are the menu's or begin outside the
+// client area move nothing. The view is read from the frames' gluLookAt, which a probe preloaded into
+// the program keeps for the test. Last, a storm of pointer motion: frames go on, memory stays flat.
+#include <gtest/gtest.h>
+
+#include "tests/demo/demo_view.h"
+#include "tests/demo/look_at_record.h"
+#include "tests/support/x_server.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLUCOR_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLUCOR_SANITIZED 1
+#endif
+#endif
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct View {
+    double eye[3] = {};
+    double target[3] = {};
+    double up[3] = {};
+
+    bool operator==(const View& o) const {
+        return std::equal(eye, eye + 3, o.eye) && std::equal(target, target + 3, o.target) &&
+               std::equal(up, up + 3, o.up);
+    }
+    double Offset(int i) const { return eye[i] - target[i]; }
+    double Distance() const {
+        return std::sqrt(Offset(0) * Offset(0) + Offset(1) * Offset(1) + Offset(2) * Offset(2));
+    }
+    // The eye's angle above the target's level, and its bearing about the vertical, in degrees.
+    double Elevation() const { return std::atan2(Offset(1), std::hypot(Offset(0), Offset(2))) * 180.0 / kPi; }
+    double Bearing() const { return std::atan2(Offset(0), Offset(2)) * 180.0 / kPi; }
+};
+
+std::ostream& operator<<(std::ostream& out, const View& v) {
+    return out << "eye (" << v.eye[0] << ", " << v.eye[1] << ", " << v.eye[2] << ") target (" << v.target[0]
+               << ", " << v.target[1] << ", " << v.target[2] << ") up (" << v.up[0] << ", " << v.up[1] << ", "
+               << v.up[2] << ")";
+}
+
+long Median(std::vector<long> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// A bearing difference folded into (-180, 180].
+double Turn(double from, double to) {
+    double d = std::fmod(to - from, 360.0);
+    return d > 180.0 ? d - 360.0 : (d <= -180.0 ? d + 360.0 : d);
+}
+
+// The test's side of the probe: a file the size of one record, mapped shared.
+class LookAtProbe {
+  public:
+    explicit LookAtProbe(const std::string& file) : path(file) {
+        int fd = open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0 && ftruncate(fd, sizeof(LookAtRecord)) == 0) {
+            void* mapped = mmap(nullptr, sizeof(LookAtRecord), PROT_READ, MAP_SHARED, fd, 0);
+            record = mapped == MAP_FAILED ? nullptr : static_cast<const LookAtRecord*>(mapped);
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    ~LookAtProbe() {
+        if (record) {
+            munmap(const_cast<LookAtRecord*>(record), sizeof(LookAtRecord));
+        }
+    }
+    bool ok() const { return record != nullptr; }
+
+    // The latest call and how many calls there were; false before the first or while one is written.
+    bool Read(View* view, uint64_t* calls) const {
+        const uint64_t before = __atomic_load_n(&record->count, __ATOMIC_SEQ_CST);
+        double values[9];
+        for (int i = 0; i < 9; ++i) {
+            values[i] = record->values[i];
+        }
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
+        if (before == 0 || before % 2 != 0 || __atomic_load_n(&record->count, __ATOMIC_SEQ_CST) != before) {
+            return false;
+        }
+        std::copy(values, values + 3, view->eye);
+        std::copy(values + 3, values + 6, view->target);
+        std::copy(values + 6, values + 9, view->up);
+        *calls = before / 2;
+        return true;
+    }
+
+    const std::string path;
+
+  private:
+    const LookAtRecord* record = nullptr;
+};
+
+class DemoMouseTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        // A window manager gives the window the keyboard focus for R, as on a desktop.
+        ASSERT_TRUE(testx::StartWindowManager());
+        ASSERT_TRUE(probe.ok());
+        ASSERT_TRUE(directory.Copy(demo::RunDirectory() + "/model.obj"));
+        ASSERT_TRUE(directory.Copy(demo::RunDirectory() + "/AFTED___.TTF"));
+        // A sanitized program wants its runtime first among the libraries; the probe comes before it.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string asanOptions = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+        ASSERT_TRUE(program.Start(demo::ProgramPath(), directory.path(),
+                                  {std::string("LD_PRELOAD=") + LOOK_AT_PROBE,
+                                   "LOOK_AT_PROBE_FILE=" + probe.path, "ASAN_OPTIONS=" + asanOptions}));
+        ASSERT_TRUE(program.WaitForWindow());
+        ASSERT_TRUE(demo::WaitForClientArea(program));
+        client = program.ClientRect();
+        start = Settled();
+        ASSERT_TRUE(start == StartView()) << start;
+    }
+
+    static View StartView() {
+        View v;
+        v.eye[0] = 50, v.eye[1] = 70, v.eye[2] = 70;
+        v.target[0] = 50, v.target[1] = 1, v.target[2] = 50;
+        v.up[1] = 1;
+        return v;
+    }
+
+    // The view once the program has taken in every event sent: the same over ten frames in a row.
+    View Settled() {
+        View last, now;
+        uint64_t since = 0, calls = 0;
+        bool seen = false;
+        const bool still = testx::WaitUntil(
+            [&] {
+                if (!probe.Read(&now, &calls)) {
+                    return false;
+                }
+                if (!seen || !(now == last)) {
+                    seen = true;
+                    last = now;
+                    since = calls;
+                }
+                return calls >= since + 10;
+            },
+            milliseconds(20000));
+        EXPECT_TRUE(still) << "no ten frames alike; " << (seen ? "the view kept changing" : "no frame drawn");
+        return last;
+    }
+
+    // Moves the pointer in `steps` even steps between two client-area points, `button` held down.
+    void Drag(int button, int fromX, int fromY, int toX, int toY, int steps = 20) {
+        program.MoveTo(client.x + fromX, client.y + fromY);
+        program.Button(button, true);
+        for (int i = 1; i <= steps; ++i) {
+            program.MoveTo(client.x + fromX + (toX - fromX) * i / steps,
+                           client.y + fromY + (toY - fromY) * i / steps);
+        }
+        program.Button(button, false);
+    }
+
+    LookAtProbe probe{testx::TempDir().path() + "-look-at"};
+    testx::TempDir directory;
+    testx::Program program;
+    testx::Rect client;
+    View start;
+};
+
+void ExpectNear(const double* got, const double* want, double tolerance, const char* what) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(got[i], want[i], tolerance) << what << " [" << i << "]";
+    }
+}
+
+TEST_F(DemoMouseTest, SidewaysDragTurnsAboutThePointKeepingHeightAndDistance) {
+    Drag(1, 300, 300, 500, 300);
+    const View inside = Settled();
+    SCOPED_TRACE(testing::Message() << inside);
+    ExpectNear(inside.target, start.target, 1e-4, "target");
+    EXPECT_NEAR(inside.eye[1], start.eye[1], 1e-3) << "height";
+    EXPECT_NEAR(inside.Distance(), start.Distance(), 1e-3);
+    ExpectNear(inside.up, start.up, 0.0, "up");
+    const double turned = Turn(start.Bearing(), inside.Bearing());
+    // The scene turns the way the pointer went, as if held: the eye goes the other way round.
+    EXPECT_LT(turned, -10.0);
+
+    // The same 200 pixels from near the right edge to beyond the window: the capture keeps the drag
+    // going, and it turns the view as far again.
+    Drag(1, 700, 300, 900, 300);
+    const View beyond = Settled();
+    EXPECT_NEAR(Turn(inside.Bearing(), beyond.Bearing()), turned, 0.5) << beyond;
+    EXPECT_NEAR(beyond.eye[1], start.eye[1], 1e-3);
+    EXPECT_NEAR(beyond.Distance(), start.Distance(), 1e-3);
+}
+
+TEST_F(DemoMouseTest, VerticalDragTiltsBetweenAFewDegreesUpAndStraightDown) {
+    struct Tilt {
+        const char* name;
+        int fromY, toY;
+        double leastElevation, mostElevation;
+    };
+    // Each drag goes well past its limit: from 73.8 degrees, over 130 degrees either way.
+    for (const Tilt& tilt : {Tilt{"down the window: toward straight down", 20, 580, 88.0, 90.0},
+                             Tilt{"up the window: toward the ground", 580, 20, 2.0, 10.0}}) {
+        SCOPED_TRACE(tilt.name);
+        Drag(1, 400, tilt.fromY, 400, tilt.toY, 40);
+        const View v = Settled();
+        SCOPED_TRACE(testing::Message() << v);
+        EXPECT_NEAR(v.Distance(), start.Distance(), 1e-3);
+        EXPECT_GE(v.Elevation(), tilt.leastElevation);
+        EXPECT_LT(v.Elevation(), tilt.mostElevation);
+        EXPECT_GT(v.eye[1], 0.0) << "the eye stays above the ground";
+        EXPECT_NEAR(Turn(start.Bearing(), v.Bearing()), 0.0, 0.01)
+            << "a vertical drag does not turn the view";
+        ExpectNear(v.target, start.target, 1e-4, "target");
+    }
+}
+
+TEST_F(DemoMouseTest, WheelStepsAlongTheLineOfSightWithoutReachingThePoint) {
+    const int x = client.x + client.width / 2, y = client.y + client.height / 2;
+    // Button 4 is a notch away from the user: nearer.
+    std::vector<double> distances = {start.Distance()};
+    for (int notch = 0; notch < 2; ++notch) {
+        program.Click(x, y, 4);
+        distances.push_back(Settled().Distance());
+    }
+    ASSERT_LT(distances[1], distances[0]);
+    EXPECT_NEAR(distances[2] / distances[1], distances[1] / distances[0], 1e-4) << "a fixed fraction a notch";
+
+    for (int notch = 0; notch < 60; ++notch) {
+        program.Click(x, y, 4);
+    }
+    const View in = Settled();
+    SCOPED_TRACE(testing::Message() << in);
+    ExpectNear(in.target, start.target, 1e-4, "target");
+    EXPECT_GT(in.Distance(), 0.1) << "never on the point, nor inside the near plane's distance of it";
+    for (int i = 0; i < 3; ++i) {
+        // Still on the same side of the point, along the same line.
+        EXPECT_NEAR(in.Offset(i) / in.Distance(), start.Offset(i) / start.Distance(), 1e-4);
+    }
+
+    for (int notch = 0; notch < 200; ++notch) {
+        program.Click(x, y, 5);
+    }
+    const View out = Settled();
+    EXPECT_GT(out.Distance(), start.Distance() * 3) << out;
+    // The far side of the 100 x 100 map stays inside the far plane at 1000.
+    EXPECT_LT(out.Distance() + 150.0, 1000.0) << out;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(out.Offset(i) / out.Distance(), start.Offset(i) / start.Distance(), 1e-4);
+    }
+}
+
+TEST_F(DemoMouseTest, RightOrMiddleDragPansEyeAndPointTogether) {
+    View before = start;
+    for (int button : {3, 2}) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        Drag(button, 300, 200, 450, 350);
+        const View v = Settled();
+        SCOPED_TRACE(testing::Message() << v);
+        double moved = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(v.eye[i] - before.eye[i], v.target[i] - before.target[i], 1e-3)
+                << "together, axis " << i;
+            EXPECT_NEAR(v.Offset(i), start.Offset(i), 1e-3) << "the view direction, axis " << i;
+            moved += std::fabs(v.target[i] - before.target[i]);
+        }
+        EXPECT_EQ(v.eye[1], before.eye[1]) << "across the ground";
+        EXPECT_GT(moved, 5.0);
+        before = v;
+    }
+}
+
+TEST_F(DemoMouseTest, RRestoresTheStartView) {
+    Drag(1, 300, 300, 450, 400);
+    Drag(3, 300, 300, 400, 200);
+    program.Click(client.x + 400, client.y + 300, 4);
+    ASSERT_FALSE(Settled() == start);
+    program.Tap(XK_r);
+    EXPECT_EQ(Settled(), start);
+}
+
+TEST_F(DemoMouseTest, ClicksOfTheMenuOrFromOutsideMoveNothing) {
+    const testx::Rect window = program.WindowRect();
+    const std::vector<unsigned long> before = program.Popups();
+    // A press on "Options" in the menu bar opens its popup; the pointer goes along the bar, clear of the
+    // popup, and down into the client area, where the button comes up: all of it the menu's.
+    program.MoveTo(window.x + 60, window.y + 10);
+    program.Button(1, true);
+    for (int i = 1; i <= 20; ++i) {
+        program.MoveTo(window.x + 60 + i * 20, window.y + 10);
+    }
+    for (int i = 1; i <= 20; ++i) {
+        program.MoveTo(window.x + 460, window.y + 10 + i * 20);
+    }
+    program.Button(1, false);
+    ASSERT_GT(program.WaitForPopup(before).width, 0);
+    EXPECT_EQ(Settled(), start) << "a drag from the menu bar";
+
+    // With the popup still open, a drag in the client area closes it, and is the menu's.
+    Drag(1, 300, 300, 500, 400);
+    EXPECT_TRUE(
+        testx::WaitUntil([&] { return program.Popups().size() == before.size(); }, milliseconds(5000)));
+    EXPECT_EQ(Settled(), start) << "a drag that closed the popup";
+
+    // A drag from the desktop beside the window into its client area.
+    program.MoveTo(client.x - 100, client.y + 300);
+    program.Button(1, true);
+    for (int i = 1; i <= 20; ++i) {
+        program.MoveTo(client.x - 100 + i * 20, client.y + 300);
+    }
+    program.Button(1, false);
+    EXPECT_EQ(Settled(), start) << "a drag from outside the window";
+}
+
+TEST_F(DemoMouseTest, StormOfMotionWhileDraggingKeepsFramesAndMemory) {
+    // Rounds of moves to and fro with the left button held, each returning the pointer to where it
+    // began. Frames must be drawn during every round, and the resident size must stay flat: the median
+    // of the last rounds' sizes within a little of that of the first rounds after the first, as the
+    // driver's buffers come and go by some hundreds of KiB.
+    constexpr int kRounds = 8;
+    constexpr int kMoves = 10000;
+    constexpr size_t kCompared = 3;
+#ifdef PELLUCOR_SANITIZED
+    constexpr long kToleranceKiB = 4096;
+#else
+    constexpr long kToleranceKiB = 2048;
+#endif
+    auto calls = [&] {
+        View v;
+        uint64_t n = 0;
+        EXPECT_TRUE(testx::WaitUntil([&] { return probe.Read(&v, &n); }, milliseconds(5000)));
+        return n;
+    };
+    std::vector<long> resident;
+    program.MoveTo(client.x + 200, client.y + 300);
+    program.Button(1, true);
+    for (int round = 0; round < kRounds; ++round) {
+        const uint64_t first = calls();
+        for (int move = 1; move <= kMoves; ++move) {
+            const int step = move % 400;
+            program.MoveTo(client.x + 200 + (step < 200 ? step : 400 - step) * 2, client.y + 300);
+        }
+        EXPECT_GE(calls() - first, 3u) << "frames drawn during round " << round;
+        ASSERT_TRUE(program.Running()) << program.Stderr();
+        Settled();
+        resident.push_back(demo::ResidentKiB(program.pid()));
+    }
+    program.Button(1, false);
+    const View after = Settled();
+    // Every round ended where it began: the view is as at the start, give or take the sums' rounding.
+    EXPECT_NEAR(Turn(start.Bearing(), after.Bearing()), 0.0, 0.1) << after;
+    EXPECT_NEAR(after.Distance(), start.Distance(), 1e-3) << after;
+    std::string trace;
+    for (long kib : resident) {
+        trace += " " + std::to_string(kib);
+    }
+    const long early = Median({resident.begin() + 1, resident.begin() + 1 + kCompared});
+    const long late = Median({resident.end() - kCompared, resident.end()});
+    EXPECT_LT(late - early, kToleranceKiB) << "resident KiB after each round:" << trace;
+}
+
+} // namespace
