@@ -313,11 +313,18 @@ TEST_F(DemoMouseTest, ClicksOfTheMenuOrFromOutsideMoveNothing) {
     ASSERT_GT(program.WaitForPopup(before).width, 0);
     EXPECT_EQ(Settled(), start) << "a drag from the menu bar";
 
-    // With the popup still open, a drag in the client area closes it, and is the menu's.
-    Drag(1, 300, 300, 500, 400);
+    // With the popup still open, a press in the client area closes it and is the menu's; the pointer
+    // moves on, the button held, once the popup has gone, in steps that each reach the program alone.
+    program.MoveTo(client.x + 300, client.y + 300);
+    program.Button(1, true);
     EXPECT_TRUE(
         testx::WaitUntil([&] { return program.Popups().size() == before.size(); }, milliseconds(5000)));
-    EXPECT_EQ(Settled(), start) << "a drag that closed the popup";
+    for (int i = 1; i <= 3; ++i) {
+        program.MoveTo(client.x + 300 + i * 50, client.y + 300 + i * 30);
+        Settled();
+    }
+    program.Button(1, false);
+    EXPECT_EQ(Settled(), start) << "a drag whose press closed the popup";
 
     // A drag from the desktop beside the window into its client area.
     program.MoveTo(client.x - 100, client.y + 300);
