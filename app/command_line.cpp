@@ -19,7 +19,10 @@ const char* UsageText() {
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
            "\n"
-           "A model file dropped on the window replaces the one shown, with the same options.\n";
+           "A model file dropped on the window replaces the one shown, with the same options.\n"
+           "\n"
+           "Controls: the arrow keys pan the view; a left drag turns it about the point looked at, a right\n"
+           "or middle drag pans it, the wheel zooms in and out, R brings back the start view.\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
