@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -340,15 +341,11 @@ TEST_F(DemoMouseTest, StormOfMotionWhileDraggingKeepsFramesAndMemory) {
     // Rounds of moves to and fro with the left button held, each returning the pointer to where it
     // began. Frames must be drawn during every round, and the resident size must stay flat: the median
     // of the last rounds' sizes within a little of that of the first rounds after the first, as the
-    // driver's buffers come and go by some hundreds of KiB.
+    // driver's buffers come and go by some hundreds of KiB. Under AddressSanitizer, whose quarantine
+    // holds freed memory back, the size is not compared; its report at the program's exit is.
     constexpr int kRounds = 8;
     constexpr int kMoves = 10000;
     constexpr size_t kCompared = 3;
-#ifdef PELLUCOR_SANITIZED
-    constexpr long kToleranceKiB = 4096;
-#else
-    constexpr long kToleranceKiB = 2048;
-#endif
     auto calls = [&] {
         View v;
         uint64_t n = 0;
@@ -380,7 +377,14 @@ TEST_F(DemoMouseTest, StormOfMotionWhileDraggingKeepsFramesAndMemory) {
     }
     const long early = Median({resident.begin() + 1, resident.begin() + 1 + kCompared});
     const long late = Median({resident.end() - kCompared, resident.end()});
-    EXPECT_LT(late - early, kToleranceKiB) << "resident KiB after each round:" << trace;
+#ifndef PELLUCOR_SANITIZED
+    EXPECT_LT(late - early, 2048) << "resident KiB after each round:" << trace;
+#else
+    std::printf("resident KiB after each round:%s (%ld KiB more)\n", trace.c_str(), late - early);
+#endif
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(30000)), 0);
+    EXPECT_EQ(program.Stderr(), "");
 }
 
 } // namespace
