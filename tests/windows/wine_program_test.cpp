@@ -591,6 +591,33 @@ TEST_F(UnderWine, ShadedModelMatchesTheNativeBuild) {
     }
 }
 
+// A left drag across the client area turns the .exe's picture, and R brings the start picture back.
+TEST_F(UnderWine, LeftDragTurnsTheViewAndRBringsItBack) {
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(StartExe(program));
+    scene::Image start, turned, back;
+    ASSERT_TRUE(GrabScene(program, start)) << "no map drawn";
+    const Rect client = program.ClientRect();
+    program.MoveTo(client.x + 300, client.y + 300);
+    program.Button(1, true);
+    for (int i = 1; i <= 20; ++i) {
+        program.MoveTo(client.x + 300 + i * 10, client.y + 300);
+    }
+    program.Button(1, false);
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] { return GrabScene(program, turned) && scene::SceneDifferences(start, turned, 0) > 20000; },
+        milliseconds(30000)))
+        << "the drag did not turn the picture";
+    ASSERT_TRUE(program.WaitForFocus());
+    program.Tap(XK_r);
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] { return GrabScene(program, back) && scene::SceneDifferences(start, back, 0) == 0; },
+        milliseconds(30000)))
+        << "R did not bring the start picture back";
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+}
+
 // Last of the suite: a program started right after its arrow keys has been seen to start one step
 // panned.
 TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
