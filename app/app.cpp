@@ -38,6 +38,14 @@ constexpr std::chrono::milliseconds kSlice(30);
 constexpr std::chrono::milliseconds kMovingBudget(120);
 constexpr std::chrono::milliseconds kNewSceneBudget(400);
 
+// The overlay's line is shorter than stderr's: a long name gives up its middle before the reason would
+// run off the window.
+constexpr std::size_t kNoteNameRoom = 60;
+
+std::string OverlayNote(const std::string& fileName, const std::string& text) {
+    return ShownName(fileName.c_str(), kNoteNameRoom) + ": " + text;
+}
+
 bool Same(const Vec3& a, const Vec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -188,7 +196,7 @@ void App::PollModel() {
         ReportError(fileName.c_str(), "%s", skipped.c_str());
     }
     if (!ok && loadGiven) {
-        modelNote = fileName + ": " + reason;
+        modelNote = OverlayNote(fileName, reason);
     }
     if (ok && ShowLoaded(loaded, fileName)) {
         compiledModel.Release();
@@ -215,7 +223,7 @@ bool App::ShowLoaded(ObjModel& loaded, const std::string& fileName) {
                 std::snprintf(counts, sizeof(counts), " (%d of %d skipped)", loaded.GetFaceCount(),
                               loaded.GetFaceCount());
             }
-            modelNote = fileName + ": no face it can draw" + counts;
+            modelNote = OverlayNote(fileName, std::string("no face it can draw") + counts);
         }
         if (loadsStarted > 1) {
             return false;
@@ -229,7 +237,7 @@ bool App::ShowLoaded(ObjModel& loaded, const std::string& fileName) {
         const std::string note = FitToLeaf(model, options.zUp);
         if (!note.empty()) {
             ReportError(fileName.c_str(), "%s", note.c_str());
-            modelNote = fileName + ": " + note;
+            modelNote = OverlayNote(fileName, note);
         }
     } else if (options.zUp) {
         StandUp(model);

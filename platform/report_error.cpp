@@ -95,6 +95,13 @@ std::string ShownName(const char* name) {
     return std::string(shown, Show(name ? name : "", kNameRoom, shown));
 }
 
+std::string ShownName(const char* name, std::size_t room) {
+    room = room < 8 ? 8 : room;
+    std::string shown(room + 1, '\0');
+    shown.resize(Show(name ? name : "", room, shown.data()));
+    return shown;
+}
+
 void ReportError(const char* what, const char* format, ...) {
     // Formatted past the room it may show, so that a long text is shortened in its middle too.
     char text[4096];

@@ -4,6 +4,7 @@
 // terminal raw.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 void ReportError(const char* what, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -11,6 +12,8 @@ void ReportError(const char* what, const char* format, ...) __attribute__((forma
 // A name as messages show it: each control byte as \xHH, and a name too long for a line shortened in
 // the middle, "..." standing for what is left out (never inside a UTF-8 character or an escape).
 std::string ShownName(const char* name);
+// The same within `room` shown bytes (at least 8), for a line shorter than stderr's, such as the overlay's.
+std::string ShownName(const char* name, std::size_t room);
 
 // A file the user handed over (named or dropped) that cannot be shown, and why: its error line.
 void ReportUnusableFile(const char* name, const char* reason);

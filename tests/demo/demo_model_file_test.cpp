@@ -136,6 +136,17 @@ TEST_F(ModelFileTest, UnusableFileIsReportedAndTheDemoRunsOn) {
     ExpectCleanExit();
 }
 
+// The red line shows a hostile name as stderr does, control bytes escaped, and keeps its reason on the
+// window however long the name.
+TEST_F(ModelFileTest, UnusableFileWithALongControlByteNameKeepsItsReasonOnScreen) {
+    const std::string name = "\x1b[31m" + std::string(200, 'a') + ".obj";
+    ASSERT_NO_FATAL_FAILURE(Start({name}));
+    const std::string shown = "\\x1b[31m" + std::string(20, 'a') + "..." + std::string(25, 'a') + ".obj";
+    ExpectPicture(Predict("", false, shown + ": No such file or directory"), "hostile_name");
+    ASSERT_NO_FATAL_FAILURE(ExitThroughMenu());
+    ExpectCleanExit();
+}
+
 // A drop replaces the model (fitted, as the command line asked: the overlay counts only the dropped
 // file's two objects); a file that cannot be used, or a URI that names no local file, leaves the model
 // shown alone, the one that cannot be used saying so under the statistics.
