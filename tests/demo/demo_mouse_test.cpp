@@ -7,6 +7,7 @@
 
 #include "tests/demo/demo_view.h"
 #include "tests/demo/look_at_record.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/x_server.h"
 
 #include <X11/keysym.h>
@@ -24,14 +25,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PELLUCOR_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLUCOR_SANITIZED 1
-#endif
-#endif
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/demo/demo_view.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/x_server.h"
 
 #include <X11/keysym.h>
@@ -25,13 +26,6 @@ constexpr auto kWarmUp = seconds(10);
 // driver's buffers come and go by a few MiB from second to second (more under AddressSanitizer), so
 // single samples would not do.
 constexpr size_t kWindow = 15;
-#if defined(__SANITIZE_ADDRESS__)
-#define PELLUCOR_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLUCOR_SANITIZED 1
-#endif
-#endif
 #ifdef PELLUCOR_SANITIZED
 constexpr long kToleranceKiB = 8 * 1024;
 #else
