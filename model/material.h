@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Pixels as rows of RGBA bytes, the first row the image's top.
+// Pixels as rows of RGBA bytes, the first row the image's bottom, as OpenGL takes them (v = 0 there).
 struct MaterialImage {
     int width = 0;
     int height = 0;
@@ -26,7 +26,8 @@ struct Material {
     float dissolve = 1.0f;
     // The diffuse map's name as the file writes it, its options left out; "" for none.
     std::string diffuseMap;
-    // The map's path as found from the .mtl's folder, and its image once decoded (empty when it failed).
+    // The map's path as found from the .mtl's folder, and the index of its decoded image in the
+    // model's images; -1 for none or one that failed.
     std::string diffuseMapPath;
-    MaterialImage image;
+    int image = -1;
 };

@@ -4,13 +4,14 @@
 # 32-bit Wine)
 set -euo pipefail
 
+# libstb-dev: the header-only image decoder both builds compile (the Windows one from the same folder).
 # llvm gives the sanitizers' llvm-symbolizer, which clang only recommends.
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev llvm clang-format
   libx11-dev libxext-dev libxft-dev libxtst-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fuse3 libfuse3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
-  xvfb xauth openbox x11-utils xdotool wmctrl libpng-dev
+  xvfb xauth openbox x11-utils xdotool wmctrl libpng-dev libstb-dev
   dpkg-dev file binutils lintian devscripts fontconfig desktop-file-utils appstream
 )
 # Wine loads libGL through GLVND at run time (a recommend only, so listed); glu32 is Wine's own.

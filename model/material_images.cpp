@@ -1,0 +1,105 @@
+// Two passes over the distinct files: their headers give the sizes, from which the halvings that fit
+// the budget are planned (the largest image first, so small ones keep their detail); then each is
+// decoded and halved as planned. At most one file's bytes and one image at full size are held besides
+// the planned images.
+#include "model/material_images.h"
+
+#include "model/image_file.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+struct Planned {
+    std::string path;
+    int width = 0, height = 0;
+    int halvings = 0;
+    bool usable = false;
+};
+
+std::uint64_t BytesAfter(const Planned& p) {
+    const std::uint64_t w = std::max(1, p.width >> p.halvings);
+    const std::uint64_t h = std::max(1, p.height >> p.halvings);
+    return w * h * 4;
+}
+
+bool Stopped(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::vector<MaterialImage>& images,
+                                        std::uint64_t budget, const std::atomic<bool>* stop) {
+    MaterialImagesResult result;
+    std::vector<Planned> plan;
+    std::map<std::string, std::size_t> byPath;
+    for (Material& material : materials) {
+        material.image = -1;
+        if (!material.diffuseMapPath.empty() && byPath.emplace(material.diffuseMapPath, plan.size()).second) {
+            plan.push_back(Planned{material.diffuseMapPath});
+        }
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t total = 0;
+    for (Planned& p : plan) {
+        if (Stopped(stop)) {
+            return result;
+        }
+        std::string error;
+        if (imagefile::ReadFile(p.path, bytes, error) &&
+            imagefile::Measure(bytes, p.width, p.height, error)) {
+            p.usable = true;
+            total += BytesAfter(p);
+        } else {
+            result.problems.emplace_back(p.path, error);
+        }
+    }
+    while (total > budget) {
+        Planned* largest = nullptr;
+        for (Planned& p : plan) {
+            if (p.usable && BytesAfter(p) > 4 &&
+                (largest == nullptr || BytesAfter(p) > BytesAfter(*largest))) {
+                largest = &p;
+            }
+        }
+        if (largest == nullptr) {
+            break;
+        }
+        total -= BytesAfter(*largest);
+        ++largest->halvings;
+        total += BytesAfter(*largest);
+    }
+    std::vector<int> imageOf(plan.size(), -1);
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        Planned& p = plan[i];
+        if (!p.usable || Stopped(stop)) {
+            continue;
+        }
+        std::string error;
+        MaterialImage image;
+        // The file is read again: it may have changed since, and the header's claim is checked again.
+        if (!imagefile::ReadFile(p.path, bytes, error) || !imagefile::Decode(bytes, image, error)) {
+            result.problems.emplace_back(p.path, error);
+            continue;
+        }
+        std::vector<std::uint8_t>().swap(bytes);
+        if (image.width != p.width || image.height != p.height) {
+            result.problems.emplace_back(p.path, "The file changed while it was read");
+            continue;
+        }
+        if (p.halvings > 0) {
+            imagefile::Halve(image, p.halvings);
+            ++result.scaledDown;
+        }
+        imageOf[i] = static_cast<int>(images.size());
+        images.push_back(std::move(image));
+    }
+    for (Material& material : materials) {
+        if (!material.diffuseMapPath.empty()) {
+            material.image = imageOf[byPath[material.diffuseMapPath]];
+        }
+    }
+    return result;
+}
