@@ -83,9 +83,12 @@ void Model::Clear() {
         std::vector<Face>().swap(object.faces);
     }
     std::vector<ModelObject>().swap(objects);
+    std::vector<Material>().swap(materials);
+    std::vector<MaterialImage>().swap(images);
 }
 
 void Model::Adopt(Model& other) {
+    const size_t adopted = other.objects.size();
     if (objects.empty()) {
         objects.swap(other.objects);
     } else {
@@ -93,6 +96,23 @@ void Model::Adopt(Model& other) {
                        std::make_move_iterator(other.objects.end()));
     }
     std::vector<ModelObject>().swap(other.objects);
+    // The adopted runs and materials go on after this model's own.
+    const int materialBase = static_cast<int>(materials.size());
+    const int imageBase = static_cast<int>(images.size());
+    for (size_t i = objects.size() - adopted; i < objects.size(); ++i) {
+        for (MaterialRun& run : objects[i].runs) {
+            run.material += run.material >= 0 ? materialBase : 0;
+        }
+    }
+    for (Material& material : other.materials) {
+        material.image += material.image >= 0 ? imageBase : 0;
+        materials.push_back(std::move(material));
+    }
+    for (MaterialImage& image : other.images) {
+        images.push_back(std::move(image));
+    }
+    std::vector<Material>().swap(other.materials);
+    std::vector<MaterialImage>().swap(other.images);
     pointCount = other.pointCount;
     faceCount = other.faceCount;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "engine/vec3.h"
+#include "model/material.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct Vertex {
@@ -17,8 +19,16 @@ struct Face {
     Vertex corners[3];
 };
 
+// An object's faces from `first` up to the next run's first (or the end) in one material: an index into
+// the model's materials, -1 for none.
+struct MaterialRun {
+    size_t first;
+    int material;
+};
+
 // What Render reads of an object, its faces and ten transform floats, comes first and together; the
-// name, needed only for lookups, last.
+// name, needed only for lookups, last; then what a load with materials adds (empty otherwise): the
+// runs, and each corner's vertex colour (0xRRGGBBAA, three a face) when some corner has one.
 struct ModelObject {
     std::vector<Face> faces;
     float translation[3] = {0.0f, 0.0f, 0.0f};
@@ -26,6 +36,8 @@ struct ModelObject {
     float rotationAxis[3] = {0.0f, 0.0f, 0.0f};
     float scale[3] = {0.0f, 0.0f, 0.0f};
     char name[21] = {};
+    std::vector<MaterialRun> runs;
+    std::vector<std::uint32_t> colours;
 };
 
 // The transform calls Model::Render makes for an object: translate, rotate and scale, each only when its
@@ -65,6 +77,10 @@ class Model {
     int GetFaceCount() const;
 
     std::vector<ModelObject> objects;
+    // The materials the objects' runs name, and the images their diffuse maps name (decoded, until
+    // their texture objects are made).
+    std::vector<Material> materials;
+    std::vector<MaterialImage> images;
 
   protected:
     int pointCount;

@@ -7,7 +7,9 @@
 #include "model/obj_model.h"
 
 #include "model/float_scan.h"
+#include "model/mtl_library.h"
 #include "model/polygon.h"
+#include "platform/data_path.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -89,6 +92,25 @@ class TextInput {
     }
 
     int ScanPosition(float* p) { return ScanFloats(p, 3); }
+    // A number after blanks on the same line.
+    bool ScanFloatOnLine(float& value) { return MoreOnLine() && ScanFloat(value); }
+    // The rest of the line, its first `room` characters kept, and its newline taken.
+    std::string RestOfLine(std::size_t room) {
+        std::string text;
+        while (pos < end || Refill()) {
+            const void* newline = std::memchr(pos, '\n', static_cast<std::size_t>(end - pos));
+            const unsigned char* stop = newline != nullptr ? static_cast<const unsigned char*>(newline) : end;
+            const std::size_t take =
+                std::min(static_cast<std::size_t>(stop - pos), room - std::min(room, text.size()));
+            text.append(reinterpret_cast<const char*>(pos), take);
+            pos = stop;
+            if (newline != nullptr) {
+                ++pos;
+                break;
+            }
+        }
+        return text;
+    }
     int ScanTexCoord(float* t) { return ScanFloats(t, 2); }
 
     bool Literal(int wanted) {
@@ -423,7 +445,8 @@ bool NamesOwnAcrossFile(int64_t index, std::size_t first) {
 class ObjReading {
   public:
     explicit ObjReading(ObjModel& model_)
-        : model(model_), firstObject(model_.objects.size()), readNormals(model_.readNormals) {}
+        : model(model_), firstObject(model_.objects.size()), readNormals(model_.readNormals),
+          readMaterials(model_.readMaterials) {}
 
     template <class Input> void ParseLines(Input& in);
 
@@ -436,6 +459,13 @@ class ObjReading {
     };
     struct Normal {
         float xyz[3];
+    };
+    // With materials: each triangle's usemtl name (-1 for none), and its corners' colours when a corner
+    // of the object has one (0 for none).
+    struct Extras {
+        std::vector<int32_t> materials;
+        std::vector<uint32_t> colours;
+        bool coloured = false;
     };
     // An object's lists: where its entries begin, the sizes its faces saw (no entry follows a face within
     // an object), and its written corners.
@@ -464,17 +494,22 @@ class ObjReading {
                  bool& namesOwn);
     Skip PerObjectSkip(std::size_t count, const Lists& sizes) const;
     void Count(Numbering numbering, Skip skip, bool namesOwn);
-    void AddTriangles(std::size_t count, std::vector<Face>& faces);
+    void AddTriangles(std::size_t count, std::vector<Face>& faces, Extras& extras, int32_t material);
+    void AddExtras(Extras& extras, std::size_t triangles, const uint32_t* entry, int32_t material);
     void Write(std::size_t count);
+    void WriteCorners(std::size_t count);
+    void UseMaterial(const std::string& line);
+    void FinishMaterials();
     std::size_t Unwrite(std::size_t& slot);
     void Rebuild(Numbering numbering);
-    void BuildAgain(std::vector<Face>& faces, const ObjectLists& lists, Numbering numbering);
+    void BuildAgain(std::vector<Face>& faces, Extras& extras, const ObjectLists& lists, Numbering numbering);
     void FinishObject();
     void Report(Numbering numbering);
 
     ObjModel& model;
     const std::size_t firstObject;
     const bool readNormals;
+    const bool readMaterials;
     BlockList<Position> positions;
     BlockList<TexCoord> texCoords;
     BlockList<Normal> normals;
@@ -483,6 +518,19 @@ class ObjReading {
     std::size_t objectWritten = 0;
     std::vector<ObjectLists> objectLists;
     std::vector<Face> currentFaces;
+    // With materials: the extras of the finished objects and the current one, each position's colour
+    // (0xRRGGBBAA, 0 for none), the written faces' usemtl name a slot, the names in order of first
+    // use, the name in force and the mtllib lines.
+    std::vector<Extras> objectExtras;
+    Extras currentExtras;
+    BlockList<uint32_t> positionColours;
+    bool coloursSeen = false;
+    BlockList<int32_t> writtenMaterials;
+    std::vector<std::string> materialNames;
+    std::unordered_map<std::string, int32_t> materialIndex;
+    int32_t currentMaterial = -1;
+    std::vector<std::string> mtllibLines;
+    std::vector<Face> splitCorners;
     // The face line being read: its corners as written, then as entries of the lists.
     std::vector<CornerRef> refs;
     std::vector<CornerEntries> entries;
@@ -515,6 +563,10 @@ template <class Input> void ObjReading::ParseLines(Input& in) {
                 facesSeen = false;
             }
             ParseVertexLine(in);
+        } else if (readMaterials && (c == 'u' || c == 'm')) {
+            const std::string line =
+                std::string(1, static_cast<char>(c)) + in.RestOfLine(MtlLibrary::kMaxLine);
+            UseMaterial(line);
         } else {
             in.DiscardLine();
         }
@@ -525,6 +577,88 @@ template <class Input> void ObjReading::ParseLines(Input& in) {
         Rebuild(chosen);
     }
     Report(chosen);
+    if (readMaterials) {
+        FinishMaterials();
+    }
+}
+
+// A usemtl or mtllib line, keyword and all; any other line that begins so is skipped.
+void ObjReading::UseMaterial(const std::string& line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const auto rest = [&](std::size_t from) {
+        std::size_t first = from, last = line.size();
+        while (first < last && blank(line[first])) {
+            ++first;
+        }
+        while (last > first && blank(line[last - 1])) {
+            --last;
+        }
+        return line.substr(first, last - first);
+    };
+    if (line.compare(0, 6, "usemtl") == 0 && (line.size() == 6 || blank(line[6]))) {
+        const std::string name = rest(6);
+        const auto found = materialIndex.find(name);
+        if (found != materialIndex.end()) {
+            currentMaterial = found->second;
+        } else if (materialNames.size() < ObjModel::kMaxMaterialNames) {
+            currentMaterial = static_cast<int32_t>(materialNames.size());
+            materialIndex.emplace(name, currentMaterial);
+            materialNames.push_back(name);
+        } else {
+            currentMaterial = -1;
+        }
+    } else if (line.compare(0, 6, "mtllib") == 0 && line.size() > 6 && blank(line[6]) &&
+               mtllibLines.size() < ObjModel::kMaxMaterialFiles) {
+        mtllibLines.push_back(rest(6));
+    }
+}
+
+// Each object's faces in the order of their materials (kept in file order within one; opaque faces
+// under a depth test draw the same in any order), so that an object has one run a material however
+// often the file switches; then the .mtl files.
+void ObjReading::FinishMaterials() {
+    const int32_t base = static_cast<int32_t>(model.materials.size());
+    for (std::size_t i = 0; i < objectExtras.size(); ++i) {
+        ModelObject& object = model.objects[firstObject + i];
+        Extras& extras = objectExtras[i];
+        const std::size_t count = object.faces.size();
+        bool ordered = true;
+        for (std::size_t f = 1; f < count && ordered; ++f) {
+            ordered = extras.materials[f - 1] <= extras.materials[f];
+        }
+        if (!ordered) {
+            std::vector<std::size_t> order(count);
+            for (std::size_t f = 0; f < count; ++f) {
+                order[f] = f;
+            }
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return extras.materials[a] < extras.materials[b];
+            });
+            std::vector<Face> faces(count);
+            std::vector<int32_t> materials(count);
+            std::vector<uint32_t> colours(extras.coloured ? count * 3 : 0);
+            for (std::size_t f = 0; f < count; ++f) {
+                faces[f] = object.faces[order[f]];
+                materials[f] = extras.materials[order[f]];
+                if (extras.coloured) {
+                    std::memcpy(&colours[f * 3], &extras.colours[order[f] * 3], 3 * sizeof(uint32_t));
+                }
+            }
+            object.faces.swap(faces);
+            extras.materials.swap(materials);
+            extras.colours.swap(colours);
+        }
+        for (std::size_t f = 0; f < count; ++f) {
+            if (f == 0 || extras.materials[f] != extras.materials[f - 1]) {
+                object.runs.push_back({f, extras.materials[f] >= 0 ? extras.materials[f] + base : -1});
+            }
+        }
+        if (extras.coloured) {
+            object.colours.swap(extras.colours);
+        }
+        std::vector<int32_t>().swap(extras.materials);
+    }
+    model.ReadMaterials(model.fileFolder, mtllibLines, materialNames);
 }
 
 // A number the line does not supply stays 0, so a short line still takes its place in the list and
@@ -533,9 +667,29 @@ template <class Input> void ObjReading::ParseVertexLine(Input& in) {
     int c = in.Get();
     if (c == ' ') {
         Position position = {};
-        in.ScanPosition(position.xyz);
+        const int read = in.ScanPosition(position.xyz);
+        uint32_t colour = 0;
+        if (readMaterials && read == 3) {
+            // r g b after x y z; one number more is a weight, not a colour.
+            float rgb[3];
+            int channels = 0;
+            while (channels < 3 && in.ScanFloatOnLine(rgb[channels])) {
+                ++channels;
+            }
+            if (channels == 3) {
+                colour = 0xFFu;
+                for (int k = 0; k < 3; ++k) {
+                    const float v = rgb[k] >= 0.0f ? (rgb[k] <= 1.0f ? rgb[k] : 1.0f) : 0.0f;
+                    colour |= static_cast<uint32_t>(v * 255.0f + 0.5f) << (24 - 8 * k);
+                }
+                coloursSeen = true;
+            }
+        }
         in.EndLine();
         positions.push_back(position);
+        if (readMaterials) {
+            positionColours.push_back(colour);
+        }
         CountLine(model.pointCount);
     } else if (c == 't') {
         TexCoord texCoord = {};
@@ -613,6 +767,14 @@ bool ObjReading::AddObjectTriangle() {
         }
     }
     currentFaces.push_back(face);
+    if (readMaterials) {
+        uint32_t entry[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            entry[k] =
+                static_cast<uint32_t>(Locate(refs[k].position, objectFirst.positions, positions.size()));
+        }
+        AddExtras(currentExtras, 1, entry, currentMaterial);
+    }
     ++resolved[kPerObject];
     resolved[kFileWide] += namesOwn ? 1 : 0;
     if (!objectFirst.Empty()) {
@@ -660,7 +822,7 @@ void ObjReading::AddFace(std::size_t count) {
     const Skip builtSkip = Resolve(count, built, objectFirst, sizes, namesOwn);
     Count(built, builtSkip, namesOwn);
     if (builtSkip == kKept) {
-        AddTriangles(count, currentFaces);
+        AddTriangles(count, currentFaces, currentExtras, currentMaterial);
     }
     if ((builtSkip == kKept || otherSkip == kKept) && !objectFirst.Empty()) {
         Write(count);
@@ -742,7 +904,7 @@ void ObjReading::Count(Numbering numbering, Skip skip, bool namesOwn) {
     }
 }
 
-void ObjReading::AddTriangles(std::size_t count, std::vector<Face>& faces) {
+void ObjReading::AddTriangles(std::size_t count, std::vector<Face>& faces, Extras& extras, int32_t material) {
     Vertex* out;
     if (count == 3) {
         out = faces.emplace_back().corners;
@@ -761,13 +923,76 @@ void ObjReading::AddTriangles(std::size_t count, std::vector<Face>& faces) {
             out[k].normal = Vec3(normal[0], normal[1], normal[2]);
         }
     }
-    if (count > 3) {
+    if (count == 3) {
+        if (readMaterials) {
+            const uint32_t entry[3] = {entries[0].position, entries[1].position, entries[2].position};
+            AddExtras(extras, 1, entry, material);
+        }
+        return;
+    }
+    if (!readMaterials || !coloursSeen) {
+        const std::size_t before = faces.size();
         splitter.Split(polygon.data(), count, faces);
+        if (readMaterials) {
+            AddExtras(extras, faces.size() - before, nullptr, material);
+        }
+        return;
+    }
+    // The split depends on the positions alone: split corners that carry their own number in place of
+    // a texture coordinate, and build the triangles, colours and all, from the corners so numbered.
+    std::vector<Vertex> numbered(polygon);
+    for (std::size_t k = 0; k < count; ++k) {
+        numbered[k].texCoord[0] = static_cast<float>(k);
+    }
+    splitCorners.clear();
+    splitter.Split(numbered.data(), count, splitCorners);
+    std::vector<uint32_t> cornerEntries;
+    cornerEntries.reserve(splitCorners.size() * 3);
+    for (const Face& split : splitCorners) {
+        Face& face = faces.emplace_back();
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t index = static_cast<std::size_t>(split.corners[k].texCoord[0]);
+            face.corners[k] = polygon[index];
+            cornerEntries.push_back(entries[index].position);
+        }
+    }
+    AddExtras(extras, splitCorners.size(), cornerEntries.data(), material);
+}
+
+// `triangles` more faces in `material`, their corners' position entries `entry[0 … 3 × triangles)`
+// (null: none with a colour).
+void ObjReading::AddExtras(Extras& extras, std::size_t triangles, const uint32_t* entry, int32_t material) {
+    extras.materials.insert(extras.materials.end(), triangles, material);
+    const std::size_t corners = triangles * 3;
+    const bool colours = coloursSeen && entry != nullptr;
+    if (colours && !extras.coloured) {
+        bool any = false;
+        for (std::size_t k = 0; k < corners && !any; ++k) {
+            any = positionColours[entry[k]] != 0;
+        }
+        if (!any) {
+            return;
+        }
+        extras.coloured = true;
+        extras.colours.assign((extras.materials.size() - triangles) * 3, 0u);
+    }
+    if (!extras.coloured) {
+        return;
+    }
+    for (std::size_t k = 0; k < corners; ++k) {
+        extras.colours.push_back(colours ? positionColours[entry[k]] : 0u);
     }
 }
 
-// The face line's indices, all of which fit in int once a numbering resolves it.
+// The face line's indices, all of which fit in int once a numbering resolves it, and its material a slot.
 void ObjReading::Write(std::size_t count) {
+    WriteCorners(count);
+    while (readMaterials && writtenMaterials.size() < written.size()) {
+        writtenMaterials.push_back(currentMaterial);
+    }
+}
+
+void ObjReading::WriteCorners(std::size_t count) {
     // The common polygon in one go.
     WrittenCorner* out = readNormals || count >= 64 ? nullptr : written.Extend(count + (count != 3 ? 1 : 0));
     if (out != nullptr) {
@@ -821,24 +1046,28 @@ void ObjReading::Rebuild(Numbering numbering) {
     built = numbering;
     for (std::size_t i = 0; i < objectLists.size(); ++i) {
         if (!objectLists[i].first.Empty()) {
-            BuildAgain(model.objects[firstObject + i].faces, objectLists[i], numbering);
+            BuildAgain(model.objects[firstObject + i].faces, objectExtras[i], objectLists[i], numbering);
         }
     }
     if (!objectFirst.Empty()) {
-        BuildAgain(currentFaces, {objectFirst, Sizes(), objectWritten, written.size()}, numbering);
+        BuildAgain(currentFaces, currentExtras, {objectFirst, Sizes(), objectWritten, written.size()},
+                   numbering);
     }
 }
 
-void ObjReading::BuildAgain(std::vector<Face>& faces, const ObjectLists& lists, Numbering numbering) {
+void ObjReading::BuildAgain(std::vector<Face>& faces, Extras& extras, const ObjectLists& lists,
+                            Numbering numbering) {
     faces.clear();
+    extras = Extras();
     for (std::size_t slot = lists.written; slot < lists.writtenEnd;) {
+        const int32_t material = readMaterials ? writtenMaterials[slot] : -1;
         const std::size_t count = Unwrite(slot);
         if (entries.size() < count) {
             entries.resize(count);
         }
         bool namesOwn;
         if (Resolve(count, numbering, lists.first, lists.sizes, namesOwn) == kKept) {
-            AddTriangles(count, faces);
+            AddTriangles(count, faces, extras, material);
         }
     }
 }
@@ -853,6 +1082,8 @@ void ObjReading::FinishObject() {
     currentFaces.clear();
     currentFaces.reserve(model.objects.back().faces.size());
     objectLists.push_back({objectFirst, Sizes(), objectWritten, written.size()});
+    objectExtras.push_back(std::move(currentExtras));
+    currentExtras = Extras();
     objectFirst = Sizes();
     objectWritten = written.size();
 }
@@ -906,6 +1137,8 @@ bool ObjModel::Load(const char* fileName) {
     Model::Load(fileName);
     skippedFaces = 0;
     loadWarning[0] = '\0';
+    missingFiles.clear();
+    undefinedMaterials.clear();
     if (fileName == nullptr) {
         SetLoadError(std::strerror(EINVAL));
         return false;
@@ -915,6 +1148,7 @@ bool ObjModel::Load(const char* fileName) {
         SetLoadError(file.Error());
         return false;
     }
+    fileFolder = readMaterials ? FolderOf(fileName) : std::string();
     if (watch != nullptr) {
         watch->fileSize.store(file.Size(), std::memory_order_relaxed);
     }
@@ -933,6 +1167,7 @@ bool ObjModel::Load(const char* fileName) {
 // the load; Load puts the counters back.
 bool ObjModel::ReadFile(RegularFile& file) {
     const std::size_t objectsBefore = objects.size();
+    const std::size_t materialsBefore = materials.size();
     const bool texCoordsBefore = hasTexCoords;
     try {
         // Not zero-filled: the reads fill it.
@@ -947,8 +1182,57 @@ bool ObjModel::ReadFile(RegularFile& file) {
     } catch (const std::length_error&) {
     }
     objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(objectsBefore), objects.end());
+    materials.erase(materials.begin() + static_cast<std::ptrdiff_t>(materialsBefore), materials.end());
+    missingFiles.clear();
+    undefinedMaterials.clear();
     hasTexCoords = texCoordsBefore;
     skippedFaces = 0;
     loadWarning[0] = '\0';
     return false;
+}
+
+// Each mtllib line's names found from the OBJ file's folder, each file read once; then one material a
+// usemtl name: its first definition in the files, or a material of no colour and no map (drawn as a face
+// without one) that is counted as undefined. Texture names are found from their .mtl file's folder.
+void ObjModel::ReadMaterials(const std::string& folder, const std::vector<std::string>& mtllibLines,
+                             const std::vector<std::string>& names) {
+    MtlLibrary library;
+    std::vector<std::string> read;
+    const auto opens = [&](const std::string& name) {
+        RegularFile probe;
+        // Words joined only when they name a file as they are, not through another folder's name.
+        return probe.Open(FindNamedFile(folder, name, false).c_str());
+    };
+    const std::atomic<bool>* stop = watch != nullptr ? &watch->stop : nullptr;
+    std::vector<std::string> libraryFolders;
+    for (const std::string& line : mtllibLines) {
+        for (const std::string& name : SplitMtllibNames(line, opens)) {
+            const std::string path = FindNamedFile(folder, name);
+            if (read.size() >= kMaxMaterialFiles || std::find(read.begin(), read.end(), path) != read.end()) {
+                continue;
+            }
+            read.push_back(path);
+            if (!library.Load(path.c_str(), stop) && !(stop != nullptr && stop->load())) {
+                missingFiles.emplace_back(name, library.Error());
+            }
+            libraryFolders.resize(library.materials.size(), FolderOf(path));
+        }
+    }
+    std::vector<std::string> missingMaps;
+    for (const std::string& name : names) {
+        const int found = library.Find(name);
+        Material material;
+        if (found >= 0) {
+            material = library.materials[static_cast<std::size_t>(found)];
+            if (!material.diffuseMap.empty()) {
+                material.diffuseMapPath =
+                    FindNamedFile(libraryFolders[static_cast<std::size_t>(found)], material.diffuseMap);
+            }
+        } else {
+            material.name = name;
+            material.hasDiffuse = false;
+            undefinedMaterials.push_back(name);
+        }
+        materials.push_back(std::move(material));
+    }
 }

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 class RegularFile;
@@ -46,6 +48,20 @@ class ObjModel : public Model {
     // `vn` line its normal index names, in the numbering chosen for the file, and (0, 0, 0) where it
     // names none.
     void SetReadNormals(bool on) { readNormals = on; }
+    // Off (as built): mtllib, usemtl and vertex colours are skipped. On, for the next Loads: the .mtl
+    // files mtllib names are read (from the OBJ file's folder), each object's faces are ordered and
+    // cut into runs by the material usemtl gave them (a run a material), and corners take the colour
+    // of a `v x y z r g b` line. Images are not decoded here.
+    void SetReadMaterials(bool on) { readMaterials = on; }
+    // After a load with materials: each file it named that could not be used, once, with why
+    // ({name as written, reason}), and the names used but defined in no .mtl file read.
+    const std::vector<std::pair<std::string, std::string>>& MissingFiles() const { return missingFiles; }
+    const std::vector<std::string>& UndefinedMaterials() const { return undefinedMaterials; }
+
+    // Past these, further usemtl names and mtllib files are taken as none: a hostile file could
+    // otherwise take memory or file look-ups without bound.
+    static constexpr std::size_t kMaxMaterialNames = 65536;
+    static constexpr std::size_t kMaxMaterialFiles = 64;
 
     // A face line of more corners is skipped and counted: its triangles alone would take memory
     // without bound.
@@ -63,11 +79,19 @@ class ObjModel : public Model {
     friend class ObjReading;
 
     void SetLoadError(const char* reason);
+    // The .mtl files named on the mtllib lines, read into the materials `names` (usemtl's, in the order
+    // of their first use) stand for.
+    void ReadMaterials(const std::string& folder, const std::vector<std::string>& mtllibLines,
+                       const std::vector<std::string>& names);
 
     bool hasTexCoords;
     int skippedFaces;
     char loadError[96];
     LoadWatch* watch = nullptr;
     bool readNormals = false;
+    bool readMaterials = false;
     char loadWarning[320];
+    std::string fileFolder;
+    std::vector<std::pair<std::string, std::string>> missingFiles;
+    std::vector<std::string> undefinedMaterials;
 };

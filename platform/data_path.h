@@ -10,6 +10,6 @@ std::string FolderOf(const std::string& fileName);
 
 // The path to open for `written`, named in a file of `folder` (as FolderOf gives it): `\` read as a
 // separator, leading "./" dropped. When that names nothing: on Linux the same path matched without
-// regard to ASCII case, one component at a time (files made on Windows), and then, for a name with
-// folders, its last component beside the naming file. The first form when none exists.
-std::string FindNamedFile(const std::string& folder, const std::string& written);
+// regard to ASCII case, one component at a time (files made on Windows), and then, with `beside`, for a
+// name with folders, its last component beside the naming file. The first form when none exists.
+std::string FindNamedFile(const std::string& folder, const std::string& written, bool beside = true);

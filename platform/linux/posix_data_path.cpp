@@ -89,7 +89,7 @@ std::string FolderOf(const std::string& fileName) {
     return slash == std::string::npos ? "" : fileName.substr(0, slash + 1);
 }
 
-std::string FindNamedFile(const std::string& folder, const std::string& written) {
+std::string FindNamedFile(const std::string& folder, const std::string& written, bool beside) {
     const std::string relative = Normalised(written);
     const bool absolute = !relative.empty() && relative[0] == '/';
     const std::string exact = absolute ? relative : folder + relative;
@@ -103,7 +103,7 @@ std::string FindNamedFile(const std::string& folder, const std::string& written)
     }
     // Another machine's path ("C:/Users/.../wood.png"): the file is often copied beside the model.
     const std::size_t slash = relative.rfind('/');
-    if (slash != std::string::npos && slash + 1 < relative.size()) {
+    if (beside && slash != std::string::npos && slash + 1 < relative.size()) {
         const std::string last = relative.substr(slash + 1);
         if (Exists(folder + last)) {
             return folder + last;

@@ -30,7 +30,7 @@ std::string FolderOf(const std::string& fileName) {
     return last == std::string::npos ? "" : fileName.substr(0, last + 1);
 }
 
-std::string FindNamedFile(const std::string& folder, const std::string& written) {
+std::string FindNamedFile(const std::string& folder, const std::string& written, bool beside) {
     std::string relative = written;
     while (relative.size() >= 2 && relative[0] == '.' && IsSeparator(relative[1])) {
         std::size_t next = 2;
