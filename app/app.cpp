@@ -71,7 +71,13 @@ void App::OnInit() {
     SetStartView(camera[0]);
 
     lighting.SetUp();
+    if (options.materials && options.shade) {
+        // A material's Ks shows in a highlight; the leaf's colours have no specular part.
+        const GLfloat highlight[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        glLightfv(GL_LIGHT0, GL_SPECULAR, highlight);
+    }
     loader.SetNormals(options.shade);
+    loader.SetMaterials(options.materials);
     StartLoad(modelFile, modelGiven);
     WaitForFirstModel();
     PollModel();
@@ -126,8 +132,9 @@ void App::PollModel() {
         return;
     }
     std::string fileName, reason, skipped;
+    std::vector<std::pair<std::string, std::string>> problems;
     ObjModel loaded;
-    const bool ok = loader.TakeInto(loaded, fileName, reason, skipped);
+    const bool ok = loader.TakeInto(loaded, fileName, reason, skipped, &problems);
     heap::LoadHandedOver();
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
@@ -138,7 +145,14 @@ void App::PollModel() {
     if (!ok && loadGiven) {
         modelNote = OverlayNote(fileName, reason);
     }
+    for (const auto& problem : problems) {
+        ReportError(problem.first.c_str(), "%s", problem.second.c_str());
+    }
     if (ok && ShowLoaded(loaded, fileName)) {
+        // The model shows all the same; the first file it went without is named on screen.
+        if (!problems.empty() && modelNote.empty()) {
+            modelNote = OverlayNote(problems[0].first, problems[0].second);
+        }
         given.Show(model, loadGiven);
     }
 }

@@ -26,6 +26,7 @@ class App : public Engine {
         bool fit = false;
         bool shade = false;
         bool zUp = false;
+        bool materials = false;
     };
     // The model file OnInit loads (by default "model.obj") and the options for it and every model
     // dropped later. Set before Create.

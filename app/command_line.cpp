@@ -7,7 +7,7 @@
 const char* const kVersionText = "pellucor 1.0.0\n";
 
 const char* UsageText() {
-    return "Usage: pellucor [--fit] [--shade] [--up y|z] [FILE]\n"
+    return "Usage: pellucor [--fit] [--shade] [--materials] [--up y|z] [FILE]\n"
            "Shows an OBJ model on every region of a map: FILE, or model.obj in the working directory.\n"
            "The installed command pellucor starts it in its data folder, share/pellucor of its\n"
            "installation (/usr/share/pellucor from the Debian package), and reads model.obj there;\n"
@@ -15,6 +15,8 @@ const char* UsageText() {
            "\n"
            "  --fit      scale the model to fill one region (6 x 6 units), resting on the ground\n"
            "  --shade    light the model: its own normals, or ones worked out from its faces\n"
+           "  --materials  draw the model's own materials: the colours and textures of its .mtl\n"
+           "             files and its vertex colours (a face without keeps its region's colour)\n"
            "  --up AXIS  the model's up axis: y (the default) or z, which is stood upright\n"
            "  --help     show this text and exit\n"
            "  --version  show the version and exit\n"
@@ -43,6 +45,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.fit = true;
         } else if (option && argument == "--shade") {
             result.shade = true;
+        } else if (option && argument == "--materials") {
+            result.materials = true;
         } else if (option && (argument == "--up" || argument.rfind("--up=", 0) == 0)) {
             // The axis as the next argument or after '='.
             std::string axis;

@@ -1,5 +1,5 @@
-// The program's options: `pellucor [--fit] [--shade] [--up y|z] [FILE]`, `--help`, `--version`. Parsing
-// only; WinMain acts.
+// The program's options: `pellucor [--fit] [--shade] [--materials] [--up y|z] [FILE]`, `--help`, `--version`.
+// Parsing only; WinMain acts.
 #pragma once
 
 #include <string>
@@ -10,9 +10,10 @@ struct CommandLine {
     Action action = Run;
     bool fit = false;
     bool shade = false;
-    bool zUp = false;  // --up z: the model's +Z is up
-    std::string file;  // empty: the default model file
-    std::string error; // for Misuse: what was wrong, in one line
+    bool materials = false; // --materials: the model's own colours and textures
+    bool zUp = false;       // --up z: the model's +Z is up
+    std::string file;       // empty: the default model file
+    std::string error;      // for Misuse: what was wrong, in one line
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -28,10 +28,13 @@ bool Same(const Vec3& a, const Vec3& b) {
 
 } // namespace
 
-void GivenFrame::Show(const Model& model, bool given) {
+void GivenFrame::Show(Model& model, bool given) {
     compiled.Release();
     drawing = given;
     compiling = drawing && compiled.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
+    if (drawing) {
+        compiled.MakeTextures(model.images);
+    }
     ++scene;
 }
 

@@ -11,8 +11,9 @@
 class GivenFrame {
   public:
     // The model shown changed: a handed-over one (`given`) is drawn here from now on, compiled step by
-    // step; any other one is drawn as the demo always has. The model must stay until the next Show.
-    void Show(const Model& model, bool given);
+    // step, its images made textures; any other one is drawn as the demo always has. The model must
+    // stay until the next Show.
+    void Show(Model& model, bool given);
     // The projection changed.
     void NewScene() { ++scene; }
     bool Drawing() const { return drawing; }

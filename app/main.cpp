@@ -182,6 +182,7 @@ static int HandleCommandLine(const CommandLine& commandLine) {
     App::ModelOptions options;
     options.fit = commandLine.fit;
     options.shade = commandLine.shade;
+    options.materials = commandLine.materials;
     options.zUp = commandLine.zUp;
     // The default model is the program's own data file; a file the user names is taken as named.
     theApp.SetModelFile(commandLine.file.empty() ? DataFilePath("model.obj") : commandLine.file, options);

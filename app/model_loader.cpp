@@ -3,6 +3,7 @@
 // thread alone, which frees it when its read at last returns.
 #include "app/model_loader.h"
 
+#include "model/material_images.h"
 #include "model/normals.h"
 
 #include <system_error>
@@ -14,10 +15,14 @@ ModelLoader::~ModelLoader() {
 void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     job->model.SetLoadWatch(&job->watch);
     job->model.SetReadNormals(job->normals);
+    job->model.SetReadMaterials(job->materials);
     Model& loadable = job->model;
     job->loaded = loadable.Load(job->fileName.c_str());
     if (job->loaded && job->normals) {
         job->loaded = ComputeNormals(job->model, &job->watch.stop);
+    }
+    if (job->loaded && job->materials) {
+        TakeMaterials(*job);
     }
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
@@ -29,6 +34,7 @@ void ModelLoader::Start(const std::string& fileName) {
     job = std::make_shared<Job>();
     job->fileName = fileName;
     job->normals = normals;
+    job->materials = materials;
     job->start = std::chrono::steady_clock::now();
     try {
         worker = std::thread(Run, job);
@@ -80,7 +86,31 @@ std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
     return job ? std::chrono::steady_clock::now() - job->start : std::chrono::steady_clock::duration::zero();
 }
 
-bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped) {
+// The images decoded here too, and what went wrong gathered: each file once, then the counts.
+void ModelLoader::TakeMaterials(Job& job) {
+    ObjModel& model = job.model;
+    const MaterialImagesResult images =
+        LoadMaterialImages(model.materials, model.images, kTextureBudget, &job.watch.stop);
+    job.problems = model.MissingFiles();
+    job.problems.insert(job.problems.end(), images.problems.begin(), images.problems.end());
+    const std::vector<std::string>& undefined = model.UndefinedMaterials();
+    if (!undefined.empty()) {
+        const std::string first = "'" + undefined[0] + "'";
+        job.problems.emplace_back(job.fileName,
+                                  undefined.size() == 1
+                                      ? "material " + first + " is named but never defined"
+                                      : std::to_string(undefined.size()) +
+                                            " materials are named but never defined, the first " + first);
+    }
+    if (images.scaledDown > 0) {
+        job.problems.emplace_back(job.fileName, std::to_string(images.scaledDown) +
+                                                    (images.scaledDown == 1 ? " image" : " images") +
+                                                    " scaled down to keep the textures within 256 MiB");
+    }
+}
+
+bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped,
+                           std::vector<std::pair<std::string, std::string>>* problems) {
     Join();
     if (!job) {
         return false;
@@ -89,6 +119,9 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     fileName = job->fileName;
     reason = job->model.LoadError();
     skipped = loaded ? job->model.LoadWarning() : "";
+    if (problems != nullptr) {
+        *problems = loaded ? std::move(job->problems) : std::vector<std::pair<std::string, std::string>>();
+    }
     if (loaded) {
         target.Clear();
         target.Adopt(job->model);

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class ModelLoader {
   public:
@@ -24,6 +26,8 @@ class ModelLoader {
     void Start(const std::string& fileName);
     // Whether the loads started after it give every corner a normal, for lighting.
     void SetNormals(bool on) { normals = on; }
+    // Whether they read the model's materials and decode its images (within kTextureBudget).
+    void SetMaterials(bool on) { materials = on; }
     // Stops the load under way, if any, and drops it at once: its thread ends by itself, freeing what
     // it read.
     void Stop();
@@ -43,7 +47,11 @@ class ModelLoader {
     // says what went wrong, if anything (a load can succeed with an error part way through);
     // `fileName` is the file the load was started with; `skipped` says how many faces a load that
     // succeeded dropped and why, if any. Busy() is false after.
-    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped);
+    // With materials, `problems` gets one line a file that could not be used ({file, reason}), then
+    // one for the materials named but never defined and one for images made smaller, after the
+    // model's file name.
+    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped,
+                  std::vector<std::pair<std::string, std::string>>* problems = nullptr);
 
   private:
     struct Job {
@@ -52,6 +60,8 @@ class ModelLoader {
         LoadWatch watch;
         bool loaded = false;
         bool normals = false;
+        bool materials = false;
+        std::vector<std::pair<std::string, std::string>> problems;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;
@@ -59,9 +69,11 @@ class ModelLoader {
     };
     // The thread shares its job, so that a stopped one can go on to the end of a stalled read alone.
     static void Run(const std::shared_ptr<Job>& job);
+    static void TakeMaterials(Job& job);
     void Join();
 
     std::shared_ptr<Job> job;
     std::thread worker;
     bool normals = false;
+    bool materials = false;
 };

@@ -81,6 +81,9 @@ uint64_t CompiledModel::NeededBytes(Kind kind, uint64_t triangles, uint64_t join
 CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_t byteLimit) {
     Release();
     model = &source;
+    for (const ModelObject& object : source.objects) {
+        styled = styled || !object.runs.empty() || !object.colours.empty();
+    }
     CutIntoParts();
     TakeBox();
     TakeLastCorner();
@@ -111,10 +114,23 @@ void CompiledModel::CutRun(size_t firstObject, size_t endObject) {
     Part part;
     StartPart(part, firstObject);
     for (size_t o = firstObject; o < endObject; ++o) {
-        const size_t count = model->objects[o].faces.size();
+        const ModelObject& object = model->objects[o];
+        const size_t count = object.faces.size();
+        size_t run = 0;
         for (size_t first = 0; first < count;) {
-            const size_t take = std::min(count - first, kPartTriangles - part.triangles);
-            segments.push_back({o, first, first + take});
+            size_t take = std::min(count - first, kPartTriangles - part.triangles);
+            int material = -1;
+            // A segment ends where its run does.
+            while (run + 1 < object.runs.size() && object.runs[run + 1].first <= first) {
+                ++run;
+            }
+            if (run < object.runs.size() && object.runs[run].first <= first) {
+                material = object.runs[run].material;
+                if (run + 1 < object.runs.size()) {
+                    take = std::min(take, object.runs[run + 1].first - first);
+                }
+            }
+            segments.push_back({o, first, first + take, material, !object.colours.empty()});
             ++part.segmentCount;
             part.triangles += take;
             first += take;
@@ -227,8 +243,12 @@ bool CompiledModel::CompileStep(std::chrono::steady_clock::time_point deadline) 
     while (compiled < parts.size()) {
         Part& part = parts[compiled];
         if (kind == DisplayLists) {
-            CompileList(part);
-        } else if (kind == VertexArrays && part.Joined()) {
+            if (styled) {
+                CompileStyledList(part);
+            } else {
+                CompileList(part);
+            }
+        } else if (kind == VertexArrays && part.Joined() && !styled) {
             CopyJoined(part);
         }
         part.ready = true;
@@ -267,10 +287,16 @@ void CompiledModel::CopyJoined(Part& part) const {
     });
 }
 
+void CompiledModel::MakeTextures(std::vector<MaterialImage>& images) {
+    textures.Upload(images);
+}
+
 void CompiledModel::Release() {
     if (kind == DisplayLists && !parts.empty() && parts[0].list != 0) {
         glDeleteLists(parts[0].list, static_cast<GLsizei>(parts.size()));
     }
+    textures.Release();
+    styled = false;
     model = nullptr;
     kind = Immediate;
     segments.clear();
@@ -293,7 +319,9 @@ void CompiledModel::RenderPart(size_t index) const {
     if (HasTransform(object)) {
         ApplyTransform(object);
     }
-    if (!part.ready || kind == Immediate) {
+    if (styled && (!part.ready || kind != DisplayLists)) {
+        RenderStyled(part, part.ready && kind == VertexArrays);
+    } else if (!part.ready || kind == Immediate) {
         RenderFacesOf(part);
     } else if (kind == DisplayLists) {
         glCallList(part.list);
@@ -312,6 +340,79 @@ void CompiledModel::RenderPart(size_t index) const {
         glDisableClientState(GL_VERTEX_ARRAY);
     }
     glPopMatrix();
+}
+
+RunLook CompiledModel::LookOf(const Segment& segment) const {
+    const Material* material =
+        segment.material >= 0 && static_cast<size_t>(segment.material) < model->materials.size()
+            ? &model->materials[static_cast<size_t>(segment.material)]
+            : nullptr;
+    return ::LookOf(material, segment.coloured);
+}
+
+// One begin/end pair a segment, between its run's state and the state put back.
+void CompiledModel::CompileStyledList(const Part& part) const {
+    glNewList(part.list, GL_COMPILE);
+    for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
+        const Segment& segment = segments[s];
+        const ModelObject& object = model->objects[segment.object];
+        const RunLook look = LookOf(segment);
+        BeginRun(look,
+                 segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr,
+                 textures);
+        const std::uint32_t* colours = look == RunLook::VertexColours ? object.colours.data() : nullptr;
+        glBegin(GL_TRIANGLES);
+        for (size_t f = segment.first; f < segment.last; ++f) {
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& corner = object.faces[f].corners[k];
+                if (colours != nullptr) {
+                    const std::uint32_t c = colours[f * 3 + static_cast<size_t>(k)];
+                    glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16),
+                               static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c));
+                }
+                glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
+                glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);
+                glVertex3f(corner.position[0], corner.position[1], corner.position[2]);
+            }
+        }
+        glEnd();
+        EndRun(look);
+    }
+    glEndList();
+}
+
+// Each segment in its run's state: from the object's faces in immediate mode, or from arrays that
+// point into them (and into its colours).
+void CompiledModel::RenderStyled(const Part& part, bool arrays) const {
+    for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
+        const Segment& segment = segments[s];
+        const ModelObject& object = model->objects[segment.object];
+        const RunLook look = LookOf(segment);
+        BeginRun(look,
+                 segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr,
+                 textures);
+        const std::uint32_t* colours = look == RunLook::VertexColours ? object.colours.data() : nullptr;
+        if (!arrays) {
+            RenderColouredFaces(object.faces.data(), colours, segment.first, segment.last);
+        } else {
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            SetPointers(object.faces[segment.first].corners);
+            if (colours != nullptr) {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours + segment.first * 3);
+            }
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>((segment.last - segment.first) * 3));
+            if (colours != nullptr) {
+                glDisableClientState(GL_COLOR_ARRAY);
+            }
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+        }
+        EndRun(look);
+    }
 }
 
 void CompiledModel::Render() const {

@@ -6,6 +6,7 @@
 // normal and texture coordinate.
 #pragma once
 
+#include "model/material_drawing.h"
 #include "model/model.h"
 
 #include <chrono>
@@ -42,7 +43,10 @@ class CompiledModel {
     // Compiles parts until `deadline` passes (at least one); true once every part is ready. Needs the
     // GL context current.
     bool CompileStep(std::chrono::steady_clock::time_point deadline);
-    // Deletes the display lists (GL context current) and forgets the model.
+    // Makes the texture objects of the model's images (GL context current), after Build and before the
+    // parts are compiled or drawn; the images' pixels are freed.
+    void MakeTextures(std::vector<MaterialImage>& images);
+    // Deletes the display lists and texture objects (GL context current) and forgets the model.
     void Release();
 
     Kind GetKind() const { return kind; }
@@ -61,8 +65,12 @@ class CompiledModel {
     bool Box(float low[3], float high[3]) const;
 
   private:
+    // Faces first … last - 1 of an object; in a model with materials, within one of its runs, drawn in
+    // `material` (-1: none) with the object's vertex colours when `coloured`.
     struct Segment {
         size_t object, first, last;
+        int material = -1;
+        bool coloured = false;
     };
     struct Part {
         size_t firstSegment = 0, segmentCount = 0;
@@ -89,9 +97,16 @@ class CompiledModel {
     void CompileList(const Part& part) const;
     void CopyJoined(Part& part) const;
     void RenderFacesOf(const Part& part) const;
+    // A model with materials: each segment in its run's state.
+    void CompileStyledList(const Part& part) const;
+    void RenderStyled(const Part& part, bool arrays) const;
+    RunLook LookOf(const Segment& segment) const;
 
     const Model* model = nullptr;
     Kind kind = Immediate;
+    // Some object has runs or vertex colours: segments follow the runs and carry their state.
+    bool styled = false;
+    MaterialTextures textures;
     std::vector<Segment> segments;
     std::vector<Part> parts;
     size_t compiled = 0;

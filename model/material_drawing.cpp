@@ -58,7 +58,7 @@ unsigned MaterialTextures::Name(int index) const {
                : 0;
 }
 
-void BeginRun(RunLook look, const Material* material, const MaterialTextures& textures, bool lit) {
+void BeginRun(RunLook look, const Material* material, const MaterialTextures& textures) {
     if (look == RunLook::Leaf) {
         return;
     }
@@ -69,7 +69,7 @@ void BeginRun(RunLook look, const Material* material, const MaterialTextures& te
     } else if (look == RunLook::Colour) {
         glColor4f(material->diffuse[0], material->diffuse[1], material->diffuse[2], 1.0f);
     }
-    if (lit && material != nullptr) {
+    if (material != nullptr) {
         const GLfloat specular[4] = {material->specular[0], material->specular[1], material->specular[2],
                                      1.0f};
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);

@@ -35,9 +35,9 @@ class MaterialTextures {
     std::vector<unsigned> names;
 };
 
-// Sets the state of a run drawn as `look`; EndRun puts back what BeginRun changed. With `lit`, a
-// material's Ks and Ns are its specular part.
-void BeginRun(RunLook look, const Material* material, const MaterialTextures& textures, bool lit);
+// Sets the state of a run drawn as `look`; EndRun puts back what BeginRun changed. A material's Ks and
+// Ns are its specular part, which shows when lighting is on.
+void BeginRun(RunLook look, const Material* material, const MaterialTextures& textures);
 void EndRun(RunLook look);
 
 // Faces [first, last) as RenderFaces draws them, each corner preceded by its colour when `colours`

@@ -1213,7 +1213,7 @@ void ObjModel::ReadMaterials(const std::string& folder, const std::vector<std::s
             }
             read.push_back(path);
             if (!library.Load(path.c_str(), stop) && !(stop != nullptr && stop->load())) {
-                missingFiles.emplace_back(name, library.Error());
+                missingFiles.emplace_back(path, library.Error());
             }
             libraryFolders.resize(library.materials.size(), FolderOf(path));
         }

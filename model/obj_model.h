@@ -54,7 +54,7 @@ class ObjModel : public Model {
     // of a `v x y z r g b` line. Images are not decoded here.
     void SetReadMaterials(bool on) { readMaterials = on; }
     // After a load with materials: each file it named that could not be used, once, with why
-    // ({name as written, reason}), and the names used but defined in no .mtl file read.
+    // ({path as found, reason}), and the names used but defined in no .mtl file read.
     const std::vector<std::pair<std::string, std::string>>& MissingFiles() const { return missingFiles; }
     const std::vector<std::string>& UndefinedMaterials() const { return undefinedMaterials; }
 

@@ -85,7 +85,7 @@ TEST(ObjMaterials, LibrariesRunsAndWhatIsMissing) {
     EXPECT_EQ(model.materials[3].diffuseMapPath, folder.path + "sub/Tex/Wood.png");
     EXPECT_EQ(model.UndefinedMaterials(), (std::vector<std::string>{"nowhere"}));
     ASSERT_EQ(model.MissingFiles().size(), 1u);
-    EXPECT_EQ(model.MissingFiles()[0].first, "missing.mtl");
+    EXPECT_EQ(model.MissingFiles()[0].first, folder.path + "missing.mtl");
     EXPECT_EQ(model.MissingFiles()[0].second, std::strerror(ENOENT));
     EXPECT_TRUE(model.objects[0].colours.empty());
 
