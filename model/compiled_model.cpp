@@ -366,9 +366,7 @@ void CompiledModel::CompileStyledList(const Part& part) const {
             for (int k = 0; k < 3; ++k) {
                 const Vertex& corner = object.faces[f].corners[k];
                 if (colours != nullptr) {
-                    const std::uint32_t c = colours[f * 3 + static_cast<size_t>(k)];
-                    glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16),
-                               static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c));
+                    glColor4ubv(reinterpret_cast<const GLubyte*>(&colours[f * 3 + static_cast<size_t>(k)]));
                 }
                 glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
                 glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);
@@ -376,7 +374,8 @@ void CompiledModel::CompileStyledList(const Part& part) const {
             }
         }
         glEnd();
-        EndRun(look);
+        EndRun(look,
+               segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr);
     }
     glEndList();
 }
@@ -411,7 +410,8 @@ void CompiledModel::RenderStyled(const Part& part, bool arrays) const {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             glDisableClientState(GL_VERTEX_ARRAY);
         }
-        EndRun(look);
+        EndRun(look,
+               segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr);
     }
 }
 

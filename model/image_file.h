@@ -27,5 +27,11 @@ bool Measure(const std::vector<std::uint8_t>& bytes, int& width, int& height, st
 bool Decode(const std::vector<std::uint8_t>& bytes, MaterialImage& image, std::string& error);
 // Halves `image` (box filter, rounding sides down, at least 1) `times` times.
 void Halve(MaterialImage& image, int times);
+// The power of two nearest `side` (in its logarithm), at most kMaxPowerOfTwo.
+constexpr int kMaxPowerOfTwo = 8192;
+int NearestPowerOfTwo(int side);
+// Resamples `image` (bilinearly) to the nearest powers of two, as OpenGL 1.1 takes a texture. Ours,
+// not GLU's: this system's gluScaleImage leaves rows of zeros when only one side changes.
+void ToPowersOfTwo(MaterialImage& image);
 
 } // namespace imagefile

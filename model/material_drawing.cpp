@@ -3,6 +3,7 @@
 // around a run. GL_TEXTURE_2D is already enabled by the scene; binding texture 0 leaves faces untextured.
 #include "model/material_drawing.h"
 
+#include "model/image_file.h"
 #include "platform/platform.h"
 
 RunLook LookOf(const Material* material, bool vertexColours) {
@@ -29,6 +30,9 @@ void MaterialTextures::Upload(std::vector<MaterialImage>& images) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            // The loading thread has done this already for the images it decoded; GLU then only halves
+            // them for the mipmaps, and scales down those past the implementation's largest texture.
+            imagefile::ToPowersOfTwo(image);
             if (gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, image.width, image.height, GL_RGBA,
                                   GL_UNSIGNED_BYTE, image.rgba.data()) == 0) {
                 names[i] = name;
@@ -62,7 +66,7 @@ void BeginRun(RunLook look, const Material* material, const MaterialTextures& te
     if (look == RunLook::Leaf) {
         return;
     }
-    glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT);
+    glPushAttrib(GL_CURRENT_BIT | GL_TEXTURE_BIT);
     if (look == RunLook::Texture) {
         glBindTexture(GL_TEXTURE_2D, textures.Name(material->image));
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -77,9 +81,19 @@ void BeginRun(RunLook look, const Material* material, const MaterialTextures& te
     }
 }
 
-void EndRun(RunLook look) {
-    if (look != RunLook::Leaf) {
-        glPopAttrib();
+// The colour comes back with the pop, but the material that tracks it under lighting does not (Mesa
+// leaves it as the run's last colour): turning the tracking off and on again sets it from the colour.
+void EndRun(RunLook look, const Material* material) {
+    if (look == RunLook::Leaf) {
+        return;
+    }
+    glPopAttrib();
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_COLOR_MATERIAL);
+    if (material != nullptr) {
+        const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
     }
 }
 
@@ -90,9 +104,7 @@ void RenderColouredFaces(const Face* faces, const std::uint32_t* colours, std::s
         for (int k = 0; k < 3; ++k) {
             const Vertex& corner = faces[i].corners[k];
             if (colours != nullptr) {
-                const std::uint32_t c = colours[i * 3 + static_cast<std::size_t>(k)];
-                glColor4ub(static_cast<GLubyte>(c >> 24), static_cast<GLubyte>(c >> 16),
-                           static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c));
+                glColor4ubv(reinterpret_cast<const GLubyte*>(&colours[i * 3 + static_cast<std::size_t>(k)]));
             }
             glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
             glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);

@@ -22,9 +22,9 @@ class MaterialTextures {
     MaterialTextures(const MaterialTextures&) = delete;
     MaterialTextures& operator=(const MaterialTextures&) = delete;
 
-    // One texture object an image (GL context current), mipmapped and brought to powers of two by
-    // gluBuild2DMipmaps, within the implementation's largest size; the images' pixels are freed. An
-    // image GL turns down gets no texture.
+    // One texture object an image (GL context current), mipmapped by gluBuild2DMipmaps, within the
+    // implementation's largest size; the images' pixels are freed. An image GL turns down gets no
+    // texture. Images whose sides are no powers of two are resampled first (imagefile::ToPowersOfTwo).
     void Upload(std::vector<MaterialImage>& images);
     // Deletes the texture objects (GL context current).
     void Release();
@@ -38,9 +38,9 @@ class MaterialTextures {
 // Sets the state of a run drawn as `look`; EndRun puts back what BeginRun changed. A material's Ks and
 // Ns are its specular part, which shows when lighting is on.
 void BeginRun(RunLook look, const Material* material, const MaterialTextures& textures);
-void EndRun(RunLook look);
+void EndRun(RunLook look, const Material* material);
 
 // Faces [first, last) as RenderFaces draws them, each corner preceded by its colour when `colours`
-// (three RGBA8 values a face, 0xRRGGBBAA) is given.
+// (three PackColour values a face) is given.
 void RenderColouredFaces(const Face* faces, const std::uint32_t* colours, std::size_t first,
                          std::size_t last);

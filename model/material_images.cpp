@@ -18,9 +18,10 @@ struct Planned {
     bool usable = false;
 };
 
+// The bytes of the image as it goes up: brought to powers of two, then halved.
 std::uint64_t BytesAfter(const Planned& p) {
-    const std::uint64_t w = std::max(1, p.width >> p.halvings);
-    const std::uint64_t h = std::max(1, p.height >> p.halvings);
+    const std::uint64_t w = std::max(1, imagefile::NearestPowerOfTwo(p.width) >> p.halvings);
+    const std::uint64_t h = std::max(1, imagefile::NearestPowerOfTwo(p.height) >> p.halvings);
     return w * h * 4;
 }
 
@@ -89,6 +90,7 @@ MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::v
             result.problems.emplace_back(p.path, "The file changed while it was read");
             continue;
         }
+        imagefile::ToPowersOfTwo(image);
         if (p.halvings > 0) {
             imagefile::Halve(image, p.halvings);
             ++result.scaledDown;

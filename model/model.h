@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 struct Vertex {
@@ -19,6 +20,15 @@ struct Face {
     Vertex corners[3];
 };
 
+// A vertex colour held as its bytes R, G, B, A lie in memory, as glColorPointer and glColor4ubv take
+// them; 0 for a corner without one.
+inline std::uint32_t PackColour(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    const std::uint8_t bytes[4] = {r, g, b, a};
+    std::uint32_t packed;
+    std::memcpy(&packed, bytes, sizeof packed);
+    return packed;
+}
+
 // An object's faces from `first` up to the next run's first (or the end) in one material: an index into
 // the model's materials, -1 for none.
 struct MaterialRun {
@@ -28,7 +38,7 @@ struct MaterialRun {
 
 // What Render reads of an object, its faces and ten transform floats, comes first and together; the
 // name, needed only for lookups, last; then what a load with materials adds (empty otherwise): the
-// runs, and each corner's vertex colour (0xRRGGBBAA, three a face) when some corner has one.
+// runs, and each corner's vertex colour (PackColour, three a face) when some corner has one.
 struct ModelObject {
     std::vector<Face> faces;
     float translation[3] = {0.0f, 0.0f, 0.0f};

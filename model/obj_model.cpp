@@ -519,7 +519,7 @@ class ObjReading {
     std::vector<ObjectLists> objectLists;
     std::vector<Face> currentFaces;
     // With materials: the extras of the finished objects and the current one, each position's colour
-    // (0xRRGGBBAA, 0 for none), the written faces' usemtl name a slot, the names in order of first
+    // (PackColour, 0 for none), the written faces' usemtl name a slot, the names in order of first
     // use, the name in force and the mtllib lines.
     std::vector<Extras> objectExtras;
     Extras currentExtras;
@@ -653,6 +653,10 @@ void ObjReading::FinishMaterials() {
                 object.runs.push_back({f, extras.materials[f] >= 0 ? extras.materials[f] + base : -1});
             }
         }
+        // An object all of whose faces have no material draws as it would without materials.
+        if (object.runs.size() == 1 && object.runs[0].material < 0) {
+            object.runs.clear();
+        }
         if (extras.coloured) {
             object.colours.swap(extras.colours);
         }
@@ -677,11 +681,12 @@ template <class Input> void ObjReading::ParseVertexLine(Input& in) {
                 ++channels;
             }
             if (channels == 3) {
-                colour = 0xFFu;
+                uint8_t bytes[3];
                 for (int k = 0; k < 3; ++k) {
                     const float v = rgb[k] >= 0.0f ? (rgb[k] <= 1.0f ? rgb[k] : 1.0f) : 0.0f;
-                    colour |= static_cast<uint32_t>(v * 255.0f + 0.5f) << (24 - 8 * k);
+                    bytes[k] = static_cast<uint8_t>(v * 255.0f + 0.5f);
                 }
+                colour = PackColour(bytes[0], bytes[1], bytes[2], 255);
                 coloursSeen = true;
             }
         }

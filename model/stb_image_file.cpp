@@ -5,6 +5,7 @@
 
 #include "platform/regular_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -149,6 +150,58 @@ bool Decode(const std::vector<std::uint8_t>& bytes, MaterialImage& image, std::s
                     pixels.get() + row * static_cast<std::size_t>(y), row);
     }
     return true;
+}
+
+int NearestPowerOfTwo(int side) {
+    int power = 1;
+    // Up to the next power when the side is nearer to it than to the one below (by ratio).
+    while (power<kMaxPowerOfTwo&& static_cast<long long>(side) * side> 2LL * power * power) {
+        power *= 2;
+    }
+    return power;
+}
+
+void ToPowersOfTwo(MaterialImage& image) {
+    const int w = NearestPowerOfTwo(image.width), h = NearestPowerOfTwo(image.height);
+    if (w == image.width && h == image.height) {
+        return;
+    }
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    const auto at = [&](int x, int y, int c) -> float {
+        return image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                           static_cast<std::size_t>(x)) *
+                              4 +
+                          static_cast<std::size_t>(c)];
+    };
+    for (int y = 0; y < h; ++y) {
+        // The source point under the middle of the pixel, its neighbours and weights.
+        const float sy = std::max(
+            0.0f,
+            (static_cast<float>(y) + 0.5f) * static_cast<float>(image.height) / static_cast<float>(h) - 0.5f);
+        const int y0 = std::min(static_cast<int>(sy), image.height - 1),
+                  y1 = std::min(y0 + 1, image.height - 1);
+        const float fy = sy - static_cast<float>(y0);
+        for (int x = 0; x < w; ++x) {
+            const float sx = std::max(0.0f, (static_cast<float>(x) + 0.5f) * static_cast<float>(image.width) /
+                                                    static_cast<float>(w) -
+                                                0.5f);
+            const int x0 = std::min(static_cast<int>(sx), image.width - 1),
+                      x1 = std::min(x0 + 1, image.width - 1);
+            const float fx = sx - static_cast<float>(x0);
+            for (int c = 0; c < 4; ++c) {
+                const float top = at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx;
+                const float bottom = at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx;
+                out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                     static_cast<std::size_t>(x)) *
+                        4 +
+                    static_cast<std::size_t>(c)] =
+                    static_cast<std::uint8_t>(top * (1 - fy) + bottom * fy + 0.5f);
+            }
+        }
+    }
+    image.width = w;
+    image.height = h;
+    image.rgba.swap(out);
 }
 
 void Halve(MaterialImage& image, int times) {

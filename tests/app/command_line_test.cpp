@@ -19,6 +19,7 @@ struct Case {
     std::string error;
     bool shade = false;
     bool zUp = false;
+    bool materials = false;
 };
 
 TEST(CommandLine, EachFormAsksForItsAction) {
@@ -38,6 +39,8 @@ TEST(CommandLine, EachFormAsksForItsAction) {
         {{""}, CommandLine::Misuse, false, "", "pellucor: an empty file name"},
         {{"--shade", "--up", "z", "m.obj", "--fit"}, CommandLine::Run, true, "m.obj", "", true, true},
         {{"--up=z", "--up", "y"}, CommandLine::Run, false, "", "", false, false},
+        {{"--materials", "m.obj", "--shade"}, CommandLine::Run, false, "m.obj", "", true, false, true},
+        {{"--", "--materials"}, CommandLine::Run, false, "--materials", "", false, false, false},
         {{"--up=z", "--", "--shade"}, CommandLine::Run, false, "--shade", "", false, true},
         {{"m.obj", "--up"}, CommandLine::Misuse, false, "m.obj", "pellucor: --up needs an axis, y or z"},
         {{"--up", "Z"}, CommandLine::Misuse, false, "", "pellucor: --up takes y or z, not 'Z'"},
@@ -56,6 +59,7 @@ TEST(CommandLine, EachFormAsksForItsAction) {
         EXPECT_EQ(parsed.error, c.error);
         EXPECT_EQ(parsed.shade, c.shade);
         EXPECT_EQ(parsed.zUp, c.zUp);
+        EXPECT_EQ(parsed.materials, c.materials);
     }
 }
 
@@ -93,7 +97,7 @@ TEST(Program, HelpVersionAndMisuseEndItWithTheirOutputAndCode) {
     Outcome help = RunProgram("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out, UsageText());
-    for (const char* option : {"--fit", "--shade", "--up"}) {
+    for (const char* option : {"--fit", "--shade", "--materials", "--up"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.out.find("/usr/share/pellucor"), std::string::npos);

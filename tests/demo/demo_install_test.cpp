@@ -419,7 +419,8 @@ TEST_P(InstalledProgram, DesktopEntryCommandOpensTheFileFittedToALeafAndLit) {
     for (std::string word; words >> word;) {
         arguments.push_back(word == "%f" ? "my model.obj" : word);
     }
-    ASSERT_EQ(arguments, (std::vector<std::string>{"pellucor", "--fit", "--shade", "my model.obj"}));
+    ASSERT_EQ(arguments,
+              (std::vector<std::string>{"pellucor", "--fit", "--shade", "--materials", "my model.obj"}));
     arguments.erase(arguments.begin());
 
     // A unit triangle: --fit scales it by 6 and leaves it where it is; --shade lights it.

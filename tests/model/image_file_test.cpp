@@ -168,6 +168,34 @@ TEST(ImageFile, HalvingAveragesBoxes) {
     EXPECT_EQ(image.height, 1);
 }
 
+TEST(ImageFile, BroughtToTheNearestPowersOfTwo) {
+    const int sides[][2] = {{1, 1}, {2, 2}, {3, 4}, {5, 4}, {6, 8}, {600, 512}, {800, 1024}, {20000, 8192}};
+    for (const auto& side : sides) {
+        EXPECT_EQ(imagefile::NearestPowerOfTwo(side[0]), side[1]) << side[0];
+    }
+    // One pixel high and three wide: every row of the result keeps the pixels, none is left empty.
+    MaterialImage image;
+    image.width = 3;
+    image.height = 1;
+    image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    imagefile::ToPowersOfTwo(image);
+    ASSERT_EQ(image.width, 4);
+    ASSERT_EQ(image.height, 1);
+    EXPECT_EQ(image.rgba[0], 255);
+    EXPECT_EQ(image.rgba[4 * 3 + 2], 255);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(image.rgba[static_cast<std::size_t>(x) * 4 + 3], 255) << x;
+    }
+    MaterialImage grey;
+    grey.width = 5;
+    grey.height = 7;
+    grey.rgba.assign(5 * 7 * 4, 77);
+    imagefile::ToPowersOfTwo(grey);
+    EXPECT_EQ(grey.width, 4);
+    EXPECT_EQ(grey.height, 8);
+    EXPECT_EQ(grey.rgba, std::vector<std::uint8_t>(4 * 8 * 4, 77));
+}
+
 TEST(MaterialImages, EachFileOnceWithinTheBudget) {
     TempFolder folder;
     const std::string big = folder.Write(

@@ -126,18 +126,18 @@ TEST(ObjMaterials, VertexColoursFollowTheirCorners) {
     const ModelObject& object = model.objects.at(0);
     ASSERT_EQ(object.faces.size(), 4u);
     ASSERT_EQ(object.colours.size(), 12u);
-    EXPECT_EQ(object.colours[0], 0xFF0000FFu);
-    EXPECT_EQ(object.colours[1], 0x00FF00FFu);
-    EXPECT_EQ(object.colours[2], 0x0000FFFFu);
+    EXPECT_EQ(object.colours[0], PackColour(255, 0, 0, 255));
+    EXPECT_EQ(object.colours[1], PackColour(0, 255, 0, 255));
+    EXPECT_EQ(object.colours[2], PackColour(0, 0, 255, 255));
     const auto colourAt = [](float x, float y) -> uint32_t {
         if (x == 0 && y == 0)
-            return 0xFF0000FFu;
+            return PackColour(255, 0, 0, 255);
         if (x == 1 && y == 0)
-            return 0x00FF00FFu;
+            return PackColour(0, 255, 0, 255);
         if (x == 1 && y == 1)
-            return 0x0000FFFFu;
+            return PackColour(0, 0, 255, 255);
         if (x == 0.5f)
-            return 0xFF0080FFu;
+            return PackColour(255, 0, 128, 255);
         return 0u;
     };
     for (size_t f = 1; f < 4; ++f) {
@@ -171,7 +171,7 @@ TEST(ObjMaterials, KeptThroughAChangeOfNumberingAndASecondLoad) {
         ASSERT_EQ(model.objects[o].faces.size(), 1u) << o;
         EXPECT_EQ(model.objects[o].faces[0].corners[0].position[2], float(o));
         EXPECT_EQ(Runs(model, o), (std::vector<std::pair<size_t, std::string>>{{0, o % 2 == 0 ? "a" : "b"}}));
-        EXPECT_EQ(model.objects[o].colours.at(0), 0x0000FFFFu);
+        EXPECT_EQ(model.objects[o].colours.at(0), PackColour(0, 0, 255, 255));
         EXPECT_EQ(model.objects[o].colours.at(1), 0u);
     }
     ASSERT_TRUE(model.Load(obj.c_str()));

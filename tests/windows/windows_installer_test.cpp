@@ -102,7 +102,7 @@ int Query(const std::string& key, std::string& output) {
 
 // The registration that "Open with" reads, for the program installed in `folder` (a Windows path).
 void ExpectRegistered(const std::string& folder) {
-    const std::string command = "\"" + folder + "\\pellucor.exe\" --fit --shade \"%1\"";
+    const std::string command = "\"" + folder + "\\pellucor.exe\" --fit --shade --materials \"%1\"";
     std::string output;
     ASSERT_EQ(Query(kAppKey, output), 0) << output;
     for (const std::string& value : {std::string("SupportedTypes"), std::string(".obj    REG_SZ"),
