@@ -44,7 +44,7 @@ std::string FindNamedFile(const std::string& folder, const std::string& written,
         return exact;
     }
     const std::size_t last = relative.find_last_of("/\\");
-    if (last != std::string::npos && last + 1 < relative.size() &&
+    if (beside && last != std::string::npos && last + 1 < relative.size() &&
         Exists(folder + relative.substr(last + 1))) {
         return folder + relative.substr(last + 1);
     }
