@@ -3,6 +3,7 @@
 // and icon, a scene equal to the native build's pixel for pixel and overlay lines of the same widths.
 // The Windows build's font probe shows that aligned text is measured as its lists draw it.
 #include "tests/support/x_driver.h"
+#include "tests/support/image_writer.h"
 #include "tests/support/x_server.h"
 #include "tests/support/xdnd_source.h"
 #include "tests/support/ico_file.h"
@@ -588,6 +589,75 @@ TEST_F(UnderWine, ShadedModelMatchesTheNativeBuild) {
     if (HasFailure()) {
         scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-shaded.ppm");
         scene::SavePpm(native, testing::TempDir() + "pellucor-native-shaded.ppm");
+    }
+}
+
+// A textured box and a box in its material's Kd, their files named with a backslash and another case
+// than on disk: the .exe reads and decodes them as the native build does.
+void WriteTexturedModel(const std::string& run) {
+    std::string obj = "mtllib Boxes.MTL\n";
+    for (int b = 0; b < 2; ++b) {
+        const float x = 3.5f * static_cast<float>(b);
+        for (int c = 0; c < 8; ++c) {
+            obj += "v " + std::to_string(x + 2.0f * static_cast<float>(c & 1)) + " " +
+                   std::to_string(2.0f * static_cast<float>(c >> 1 & 1)) + " " +
+                   std::to_string(2.0f * static_cast<float>(c >> 2)) + "\n";
+        }
+    }
+    obj += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    const char* const sides[6] = {"1 3 4 2", "5 6 8 7", "1 2 6 5", "3 7 8 4", "1 5 7 3", "2 4 8 6"};
+    for (int b = 0; b < 2; ++b) {
+        obj += b == 0 ? "usemtl checker\n" : "usemtl paint\n";
+        for (const char* side : sides) {
+            obj += "f";
+            int k = 0;
+            for (const char* p = side; *p; ++p) {
+                if (*p != ' ') {
+                    obj += " " + std::to_string(8 * b + (*p - '0')) + "/" + std::to_string(++k);
+                }
+            }
+            obj += "\n";
+        }
+    }
+    std::ofstream(run + "/boxes.obj") << obj;
+    std::ofstream(run + "/boxes.mtl") << "newmtl checker\nKd 1 1 1\nmap_Kd -s 1 1 1 Maps\\Checker.PNG\n"
+                                         "newmtl paint\nKd 0.9 0.9 0.2\n";
+    fs::create_directories(run + "/maps");
+    std::ofstream(run + "/maps/checker.png", std::ios::binary) << testx::EncodedImage(
+        testx::ImageFormat::Png, 12, 10, testx::Checker(12, 10, 3, 0xF08020, 0x2040A0));
+}
+
+TEST_F(UnderWine, TexturedModelMatchesTheNativeBuild) {
+    scene::Image native, windows;
+    {
+        const std::string run = testwine::MakeRunFolder(PELLUCOR_NATIVE_RUN_DIR);
+        ASSERT_FALSE(run.empty());
+        WriteTexturedModel(run);
+        testx::Program program;
+        ASSERT_TRUE(program.Start(run + "/" + fs::path(PELLUCOR_NATIVE_EXE).filename().string(), run, {},
+                                  {"--materials", "boxes.obj"}));
+        ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+        ASSERT_TRUE(testx::WaitUntil([&] { return program.ClientRect().height > 100; }, milliseconds(30000)));
+        ASSERT_TRUE(GrabScene(program, native)) << "native build: no map drawn";
+        program.Close();
+        ASSERT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+        EXPECT_EQ(program.Stderr(), "");
+    }
+    // The native picture shows the texture's two colours and the paint.
+    std::set<uint32_t> colours(native.pixels.begin(), native.pixels.end());
+    EXPECT_EQ(colours.count(0xF08020) + colours.count(0x2040A0) + colours.count(0xE6E633), 3u);
+    const std::string run = RunFolderWithModelAs("model.obj", "--materials boxes.obj");
+    ASSERT_FALSE(run.empty());
+    WriteTexturedModel(run);
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+    const int differing = WaitForNativeScene(program, native, windows);
+    EXPECT_LE(differing, 300) << "scene pixels that differ from the native build's textured picture";
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    if (HasFailure()) {
+        scene::SavePpm(windows, testing::TempDir() + "pellucor-windows-textured.ppm");
+        scene::SavePpm(native, testing::TempDir() + "pellucor-native-textured.ppm");
     }
 }
 
