@@ -598,7 +598,10 @@ void ObjReading::UseMaterial(const std::string& line) {
     if (line.compare(0, 6, "usemtl") == 0 && (line.size() == 6 || blank(line[6]))) {
         const std::string name = rest(6);
         const auto found = materialIndex.find(name);
-        if (found != materialIndex.end()) {
+        // A usemtl without a name ends the material: the faces after it have none.
+        if (name.empty()) {
+            currentMaterial = -1;
+        } else if (found != materialIndex.end()) {
             currentMaterial = found->second;
         } else if (materialNames.size() < ObjModel::kMaxMaterialNames) {
             currentMaterial = static_cast<int32_t>(materialNames.size());

@@ -2,7 +2,8 @@
 // checker texture (its PNG written here, through libpng) named with backslashes and another case than
 // the file on disk, a model of two materials from two .mtl files on one mtllib line (one name with a
 // space) with faces before any material and faces of a material never defined, and a vertex-coloured
-// pyramid. With --triangles N, also a textured grid of about N triangles for the benchmarks.
+// pyramid; and the README's model, a house of all three: checkered walls, a painted roof, a yard of
+// vertex colours. With --triangles N, also a textured grid of about N triangles for the benchmarks.
 // Usage: make_textured <folder> [--triangles N]
 #include <png.h>
 
@@ -85,6 +86,23 @@ std::string Pyramid() {
            "f 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\nf 1 4 3 2\n";
 }
 
+// Walls of 4 x 2.5 units, the texture twice along each, under a roof of Kd red, on a yard whose
+// corners have colours of their own; it fits a leaf at its own size.
+std::string House() {
+    return "mtllib house.mtl\n"
+           "v 0.5 0 0.5\nv 4.5 0 0.5\nv 4.5 0 4.5\nv 0.5 0 4.5\n"
+           "v 0.5 2.5 0.5\nv 4.5 2.5 0.5\nv 4.5 2.5 4.5\nv 0.5 2.5 4.5\nv 2.5 4.2 2.5\n"
+           "v 0 0.02 0 0.2 0.7 0.2\nv 5.5 0.02 0 0.9 0.8 0.2\nv 5.5 0.02 5.5 0.2 0.5 0.9\nv 0 0.02 5.5 0.8 "
+           "0.3 0.6\n"
+           "vt 0 0\nvt 2 0\nvt 2 1.25\nvt 0 1.25\n"
+           "usemtl walls\n"
+           "f 1/1 2/2 6/3 5/4\nf 2/1 3/2 7/3 6/4\nf 3/1 4/2 8/3 7/4\nf 4/1 1/2 5/3 8/4\n"
+           "usemtl roof\n"
+           "f 5 6 9\nf 6 7 9\nf 7 8 9\nf 8 5 9\n"
+           "g yard\nusemtl\n"
+           "f 10 11 12 13\n";
+}
+
 // A square of cells, two triangles each, the texture repeated once a cell.
 std::string Grid(long triangles) {
     long side = 1;
@@ -133,6 +151,9 @@ int main(int argc, char** argv) {
         WriteText(folder + "extra.mtl", "# a second library\nnewmtl blue\nKd 0.1 0.2 0.9\n") &&
         WriteText(folder + "two_materials.obj", TwoMaterials()) &&
         WriteText(folder + "vertex_colours.obj", Pyramid()) &&
+        WriteText(folder + "house.mtl", "newmtl walls\nKd 1 1 1\nmap_Kd textures/checker.png\n"
+                                        "newmtl roof\nKd 0.75 0.15 0.1\nKs 0.6 0.6 0.6\nNs 300\n") &&
+        WriteText(folder + "house.obj", House()) &&
         (argc == 2 || WriteText(folder + "textured_grid.obj", Grid(std::atol(argv[3]))));
     return ok ? 0 : 1;
 }

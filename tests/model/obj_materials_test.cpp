@@ -72,12 +72,14 @@ TEST(ObjMaterials, LibrariesRunsAndWhatIsMissing) {
                                       "usemtl blue\nf 1 2 3 4\n" // a quad: two triangles
                                       "usemtl nowhere\nf 2 3 4\n"
                                       "usemtl wood\nf 1 3 4\n"
-                                      "usemtlx ignored\nmtllibrary ignored\nf 1 2 4\n");
+                                      "usemtlx ignored\nmtllibrary ignored\nf 1 2 4\n"
+                                      "usemtl\nf 2 3 4\n"); // a usemtl without a name: no material
     ObjModel model = LoadedWithMaterials(obj);
     ASSERT_EQ(model.objects.size(), 1u);
-    EXPECT_EQ(model.objects[0].faces.size(), 7u);
+    EXPECT_EQ(model.objects[0].faces.size(), 8u);
+    // The faces without material are ordered first.
     EXPECT_EQ(Runs(model, 0), (std::vector<std::pair<size_t, std::string>>{
-                                  {0, "-"}, {1, "red"}, {2, "blue"}, {4, "nowhere"}, {5, "wood"}}));
+                                  {0, "-"}, {2, "red"}, {3, "blue"}, {5, "nowhere"}, {6, "wood"}}));
     // The first definition of a name stands.
     EXPECT_EQ(model.materials[0].diffuse[0], 1.0f);
     EXPECT_TRUE(model.materials[0].hasDiffuse);
@@ -92,7 +94,7 @@ TEST(ObjMaterials, LibrariesRunsAndWhatIsMissing) {
     // Without materials asked for, none of it is read.
     ObjModel plain;
     ASSERT_TRUE(plain.Load(obj.c_str()));
-    EXPECT_EQ(plain.objects[0].faces.size(), 7u);
+    EXPECT_EQ(plain.objects[0].faces.size(), 8u);
     EXPECT_TRUE(plain.objects[0].runs.empty());
     EXPECT_TRUE(plain.materials.empty());
     EXPECT_TRUE(plain.MissingFiles().empty());
