@@ -90,7 +90,7 @@ std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
 void ModelLoader::TakeMaterials(Job& job) {
     ObjModel& model = job.model;
     const MaterialImagesResult images =
-        LoadMaterialImages(model.materials, model.images, kTextureBudget, &job.watch.stop);
+        LoadMaterialImages(model.materials, model.images, kTextureBudget, &job.watch);
     job.problems = model.MissingFiles();
     job.problems.insert(job.problems.end(), images.problems.begin(), images.problems.end());
     const std::vector<std::string>& undefined = model.UndefinedMaterials();

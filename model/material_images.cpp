@@ -25,14 +25,21 @@ std::uint64_t BytesAfter(const Planned& p) {
     return w * h * 4;
 }
 
-bool Stopped(const std::atomic<bool>* stop) {
-    return stop != nullptr && stop->load(std::memory_order_relaxed);
+bool Stopped(const LoadWatch* watch) {
+    return watch != nullptr && watch->stop.load(std::memory_order_relaxed);
+}
+
+void Count(LoadWatch* watch, std::uint64_t size, std::uint64_t read) {
+    if (watch != nullptr) {
+        watch->fileSize.fetch_add(size, std::memory_order_relaxed);
+        watch->bytesRead.fetch_add(read, std::memory_order_relaxed);
+    }
 }
 
 } // namespace
 
 MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::vector<MaterialImage>& images,
-                                        std::uint64_t budget, const std::atomic<bool>* stop) {
+                                        std::uint64_t budget, LoadWatch* watch) {
     MaterialImagesResult result;
     std::vector<Planned> plan;
     std::map<std::string, std::size_t> byPath;
@@ -45,12 +52,13 @@ MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::v
     std::vector<std::uint8_t> bytes;
     std::uint64_t total = 0;
     for (Planned& p : plan) {
-        if (Stopped(stop)) {
+        if (Stopped(watch)) {
             return result;
         }
         std::string error;
-        if (imagefile::ReadFile(p.path, bytes, error) &&
-            imagefile::Measure(bytes, p.width, p.height, error)) {
+        const bool read = imagefile::ReadFile(p.path, bytes, error);
+        Count(watch, read ? 2 * bytes.size() : 0, read ? bytes.size() : 0);
+        if (read && imagefile::Measure(bytes, p.width, p.height, error)) {
             p.usable = true;
             total += BytesAfter(p);
         } else {
@@ -75,13 +83,15 @@ MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::v
     std::vector<int> imageOf(plan.size(), -1);
     for (std::size_t i = 0; i < plan.size(); ++i) {
         Planned& p = plan[i];
-        if (!p.usable || Stopped(stop)) {
+        if (!p.usable || Stopped(watch)) {
             continue;
         }
         std::string error;
         MaterialImage image;
         // The file is read again: it may have changed since, and the header's claim is checked again.
-        if (!imagefile::ReadFile(p.path, bytes, error) || !imagefile::Decode(bytes, image, error)) {
+        const bool read = imagefile::ReadFile(p.path, bytes, error);
+        Count(watch, 0, read ? bytes.size() : 0);
+        if (!read || !imagefile::Decode(bytes, image, error)) {
             result.problems.emplace_back(p.path, error);
             continue;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/material.h"
+#include "model/obj_model.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,7 +21,8 @@ struct MaterialImagesResult {
 constexpr std::uint64_t kTextureBudget = std::uint64_t{256} << 20;
 
 // Fills `images` from the materials' diffuseMapPath and sets each material's image index (-1 where
-// its file failed). Stops early, leaving the rest without images, when `stop` becomes true.
+// its file failed). With a watch, each file's bytes are added to its size and to what it has read as
+// they are read (twice: once for the sizes, once to decode), so that the load's share read goes on
+// through the images; a stop it asks for leaves the rest without images.
 MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::vector<MaterialImage>& images,
-                                        std::uint64_t budget = kTextureBudget,
-                                        const std::atomic<bool>* stop = nullptr);
+                                        std::uint64_t budget = kTextureBudget, LoadWatch* watch = nullptr);

@@ -226,6 +226,19 @@ TEST(MaterialImages, EachFileOnceWithinTheBudget) {
     std::vector<MaterialImage> whole;
     EXPECT_EQ(LoadMaterialImages(materials, whole).scaledDown, 0);
     EXPECT_EQ(whole[static_cast<std::size_t>(materials[0].image)].width, 64);
+
+    // A load's watch counts each file read twice, so that its share read reaches the whole; a stop
+    // leaves the images out.
+    LoadWatch watch;
+    std::vector<MaterialImage> watched;
+    LoadMaterialImages(materials, watched, kTextureBudget, &watch);
+    const std::uint64_t bytes = fs::file_size(big) + fs::file_size(small);
+    EXPECT_EQ(watch.fileSize.load(), 2 * bytes);
+    EXPECT_EQ(watch.bytesRead.load(), 2 * bytes);
+    watch.stop = true;
+    std::vector<MaterialImage> stopped;
+    LoadMaterialImages(materials, stopped, kTextureBudget, &watch);
+    EXPECT_TRUE(stopped.empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes, loaded twice into one model (so the second load starts from what the first
 // left; the second with normals read), must load without a fault and give the same model both ways: from a
 // file through Load (the chunked reading and the parse together) and through the tests' stdio reading.
+// Read with materials too, the same bytes give the same triangles, a material's faces in runs.
 #include "model_compare.h"
 
 #include <cstdint>
@@ -57,5 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         modeltest::LoadThroughStream(stream, data, size);
     }
     Check(loaded, stream, "file and stream readings");
+    ObjModel plain, materials;
+    materials.SetReadMaterials(true);
+    if (!plain.Load(path) || !materials.Load(path) || plain.objects.size() != materials.objects.size()) {
+        std::abort();
+    }
+    for (size_t o = 0; o < plain.objects.size(); ++o) {
+        const ModelObject& object = materials.objects[o];
+        if (object.faces.size() != plain.objects[o].faces.size() ||
+            (!object.colours.empty() && object.colours.size() != 3 * object.faces.size())) {
+            std::abort();
+        }
+        for (size_t r = 0; r < object.runs.size(); ++r) {
+            const size_t end = r + 1 < object.runs.size() ? object.runs[r + 1].first : object.faces.size();
+            if (object.runs[r].first >= end || object.runs[r].material >= int(materials.materials.size())) {
+                std::abort();
+            }
+        }
+    }
     return 0;
 }
