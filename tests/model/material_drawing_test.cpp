@@ -26,7 +26,8 @@ const float kLeaf[4] = {0.9f, 0.7f, 0.4f, 1.0f};
 void AddQuad(ModelObject& object, int i, float z) {
     const float x0 = -1.0f + 0.5f * static_cast<float>(i), x1 = x0 + 0.5f;
     const float corners[4][4] = {{x0, -0.5f, 0, 0}, {x1, -0.5f, 1, 0}, {x1, 0.5f, 1, 1}, {x0, 0.5f, 0, 1}};
-    for (const int* triangle : {(const int[]){0, 1, 2}, (const int[]){0, 2, 3}}) {
+    static const int kTriangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (const int* triangle : kTriangles) {
         Face face;
         for (int k = 0; k < 3; ++k) {
             const float* c = corners[triangle[k]];
