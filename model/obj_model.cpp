@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -92,8 +93,6 @@ class TextInput {
     }
 
     int ScanPosition(float* p) { return ScanFloats(p, 3); }
-    // A number after blanks on the same line.
-    bool ScanFloatOnLine(float& value) { return MoreOnLine() && ScanFloat(value); }
     // The rest of the line, its first `room` characters kept, and its newline taken.
     std::string RestOfLine(std::size_t room) {
         std::string text;
@@ -336,6 +335,26 @@ void CountLine(int& counter) {
     if (counter < INT_MAX) {
         ++counter;
     }
+}
+
+// The colour of a position line's rest `r g b` (each clamped to 0 … 1), as PackColour gives it; 0 when
+// the rest is not three numbers (more after them are let be, as after a position).
+uint32_t VertexColour(const std::string& rest) {
+    uint8_t bytes[3];
+    const char* p = rest.c_str();
+    for (int k = 0; k < 3; ++k) {
+        while (*p == ' ' || *p == '\t' || *p == '\r') {
+            ++p;
+        }
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p || (*end != '\0' && *end != ' ' && *end != '\t' && *end != '\r') || std::isnan(v)) {
+            return 0;
+        }
+        bytes[k] = static_cast<uint8_t>((v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f) * 255.0f + 0.5f);
+        p = end;
+    }
+    return PackColour(bytes[0], bytes[1], bytes[2], 255);
 }
 
 // Why a face line gives no triangle, in the order a face is checked.
@@ -676,24 +695,17 @@ template <class Input> void ObjReading::ParseVertexLine(Input& in) {
         Position position = {};
         const int read = in.ScanPosition(position.xyz);
         uint32_t colour = 0;
-        if (readMaterials && read == 3) {
-            // r g b after x y z; one number more is a weight, not a colour.
-            float rgb[3];
-            int channels = 0;
-            while (channels < 3 && in.ScanFloatOnLine(rgb[channels])) {
-                ++channels;
+        if (readMaterials) {
+            // The rest of the line taken as EndLine takes it, and read for r g b on its own, so that the
+            // position reads as without materials. Exactly three numbers: four are x y z w.
+            const std::string rest = in.RestOfLine(MtlLibrary::kMaxLine);
+            if (read == 3) {
+                colour = VertexColour(rest);
+                coloursSeen = coloursSeen || colour != 0;
             }
-            if (channels == 3) {
-                uint8_t bytes[3];
-                for (int k = 0; k < 3; ++k) {
-                    const float v = rgb[k] >= 0.0f ? (rgb[k] <= 1.0f ? rgb[k] : 1.0f) : 0.0f;
-                    bytes[k] = static_cast<uint8_t>(v * 255.0f + 0.5f);
-                }
-                colour = PackColour(bytes[0], bytes[1], bytes[2], 255);
-                coloursSeen = true;
-            }
+        } else {
+            in.EndLine();
         }
-        in.EndLine();
         positions.push_back(position);
         if (readMaterials) {
             positionColours.push_back(colour);

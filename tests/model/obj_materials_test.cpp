@@ -154,6 +154,38 @@ TEST(ObjMaterials, VertexColoursFollowTheirCorners) {
     EXPECT_TRUE(plain.objects[0].colours.empty());
 }
 
+// A position line reads as without materials, whatever follows its numbers: the colour is looked for
+// in the rest of the line only.
+TEST(ObjMaterials, PositionsReadAsWithoutMaterials) {
+    TempFolder folder;
+    const std::string cases[] = {
+        std::string("v 0 3 0I\nf\0\nv", 14), // a failed "INF" must not take the next line
+        "v 0 0 0 In\nv 1 0 0 0x1p-1 0 1\nv 0 1 0 0.5 nan 1\nf 1 2 3\nv 0 0 1\nf 1 2 3\n",
+        "v 1 2\n3 4 5\nv 0 0 0 1 1\n1\nf 1 1 1\nf 1 2 3 4\n",
+        "v 0 0 0 1 0 0 extra\nv 1 0 0 1 0\nv 1 1 0 -1 2 0.5\r\nf 1 2 3\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        const std::string path = folder.Write("case.obj", text);
+        ObjModel plain;
+        ASSERT_TRUE(plain.Load(path.c_str()));
+        ObjModel materials = LoadedWithMaterials(path);
+        ASSERT_EQ(materials.objects.size(), plain.objects.size());
+        EXPECT_EQ(materials.GetPointCount(), plain.GetPointCount());
+        for (size_t o = 0; o < plain.objects.size(); ++o) {
+            ASSERT_EQ(materials.objects[o].faces.size(), plain.objects[o].faces.size());
+            for (size_t f = 0; f < plain.objects[o].faces.size(); ++f) {
+                for (int k = 0; k < 3; ++k) {
+                    for (int i = 0; i < 3; ++i) {
+                        EXPECT_EQ(materials.objects[o].faces[f].corners[k].position[i],
+                                  plain.objects[o].faces[f].corners[k].position[i]);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ObjMaterials, KeptThroughAChangeOfNumberingAndASecondLoad) {
     TempFolder folder;
     folder.Write("m.mtl", "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 1 0\n");
