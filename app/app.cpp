@@ -153,7 +153,13 @@ void App::PollModel() {
         if (!problems.empty() && modelNote.empty()) {
             modelNote = OverlayNote(problems[0].first, problems[0].second);
         }
-        given.Show(model, loadGiven);
+        // The demo's own drawing knows no materials: a default model that has some is drawn as a
+        // handed-over one.
+        bool styled = false;
+        for (const ModelObject& object : model.objects) {
+            styled = styled || !object.runs.empty() || !object.colours.empty();
+        }
+        given.Show(model, loadGiven || styled);
     }
 }
 

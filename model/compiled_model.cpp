@@ -120,17 +120,19 @@ void CompiledModel::CutRun(size_t firstObject, size_t endObject) {
         for (size_t first = 0; first < count;) {
             size_t take = std::min(count - first, kPartTriangles - part.triangles);
             int material = -1;
+            bool coloured = false;
             // A segment ends where its run does.
             while (run + 1 < object.runs.size() && object.runs[run + 1].first <= first) {
                 ++run;
             }
             if (run < object.runs.size() && object.runs[run].first <= first) {
                 material = object.runs[run].material;
+                coloured = object.runs[run].coloured && !object.colours.empty();
                 if (run + 1 < object.runs.size()) {
                     take = std::min(take, object.runs[run + 1].first - first);
                 }
             }
-            segments.push_back({o, first, first + take, material, !object.colours.empty()});
+            segments.push_back({o, first, first + take, material, coloured});
             ++part.segmentCount;
             part.triangles += take;
             first += take;

@@ -30,10 +30,11 @@ inline std::uint32_t PackColour(std::uint8_t r, std::uint8_t g, std::uint8_t b, 
 }
 
 // An object's faces from `first` up to the next run's first (or the end) in one material: an index into
-// the model's materials, -1 for none.
+// the model's materials, -1 for none; `coloured` when their corners carry vertex colours.
 struct MaterialRun {
     size_t first;
     int material;
+    bool coloured = false;
 };
 
 // What Render reads of an object, its faces and ten transform floats, comes first and together; the

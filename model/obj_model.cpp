@@ -640,43 +640,54 @@ void ObjReading::UseMaterial(const std::string& line) {
 // often the file switches; then the .mtl files.
 void ObjReading::FinishMaterials() {
     const int32_t base = static_cast<int32_t>(model.materials.size());
+    const uint32_t white = PackColour(255, 255, 255, 255);
     for (std::size_t i = 0; i < objectExtras.size(); ++i) {
         ModelObject& object = model.objects[firstObject + i];
         Extras& extras = objectExtras[i];
         const std::size_t count = object.faces.size();
-        bool ordered = true;
-        for (std::size_t f = 1; f < count && ordered; ++f) {
-            ordered = extras.materials[f - 1] <= extras.materials[f];
+        // A face is ordered by its material, then by whether a corner of it has a colour: the faces of
+        // no colour keep their leaf's, the other corners of a coloured one are white.
+        std::vector<int64_t> key(count);
+        for (std::size_t f = 0; f < count; ++f) {
+            bool coloured = false;
+            for (std::size_t k = 0; extras.coloured && k < 3; ++k) {
+                coloured = coloured || extras.colours[f * 3 + k] != 0;
+            }
+            for (std::size_t k = 0; coloured && k < 3; ++k) {
+                uint32_t& colour = extras.colours[f * 3 + k];
+                colour = colour != 0 ? colour : white;
+            }
+            key[f] = (static_cast<int64_t>(extras.materials[f]) + 1) * 2 + (coloured ? 1 : 0);
         }
-        if (!ordered) {
+        if (!std::is_sorted(key.begin(), key.end())) {
             std::vector<std::size_t> order(count);
             for (std::size_t f = 0; f < count; ++f) {
                 order[f] = f;
             }
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                return extras.materials[a] < extras.materials[b];
-            });
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
             std::vector<Face> faces(count);
-            std::vector<int32_t> materials(count);
+            std::vector<int64_t> keys(count);
             std::vector<uint32_t> colours(extras.coloured ? count * 3 : 0);
             for (std::size_t f = 0; f < count; ++f) {
                 faces[f] = object.faces[order[f]];
-                materials[f] = extras.materials[order[f]];
+                keys[f] = key[order[f]];
                 if (extras.coloured) {
                     std::memcpy(&colours[f * 3], &extras.colours[order[f] * 3], 3 * sizeof(uint32_t));
                 }
             }
             object.faces.swap(faces);
-            extras.materials.swap(materials);
+            key.swap(keys);
             extras.colours.swap(colours);
         }
         for (std::size_t f = 0; f < count; ++f) {
-            if (f == 0 || extras.materials[f] != extras.materials[f - 1]) {
-                object.runs.push_back({f, extras.materials[f] >= 0 ? extras.materials[f] + base : -1});
+            if (f == 0 || key[f] != key[f - 1]) {
+                const int32_t material = static_cast<int32_t>(key[f] / 2) - 1;
+                object.runs.push_back({f, material >= 0 ? material + base : -1, key[f] % 2 == 1});
             }
         }
-        // An object all of whose faces have no material draws as it would without materials.
-        if (object.runs.size() == 1 && object.runs[0].material < 0) {
+        // An object none of whose faces has a material or a colour draws as it would without materials.
+        if (object.runs.size() == 1 && object.runs[0].material < 0 && !object.runs[0].coloured) {
             object.runs.clear();
         }
         if (extras.coloured) {

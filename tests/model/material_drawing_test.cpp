@@ -66,7 +66,7 @@ Model MaterialModel() {
             model.objects[0].colours.push_back(CornerColour(v));
         }
     }
-    model.objects[0].runs = {{0, 0}, {2, 1}, {4, -1}};
+    model.objects[0].runs = {{0, 0, true}, {2, 1, true}, {4, -1, true}};
     model.objects[1].runs = {{0, -1}, {2, 2}};
     model.materials.resize(3);
     model.materials[0].image = 0;

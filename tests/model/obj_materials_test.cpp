@@ -140,7 +140,7 @@ TEST(ObjMaterials, VertexColoursFollowTheirCorners) {
             return PackColour(0, 0, 255, 255);
         if (x == 0.5f)
             return PackColour(255, 0, 128, 255);
-        return 0u;
+        return PackColour(255, 255, 255, 255); // none of its own, in a coloured face: white
     };
     for (size_t f = 1; f < 4; ++f) {
         for (int k = 0; k < 3; ++k) {
@@ -152,6 +152,19 @@ TEST(ObjMaterials, VertexColoursFollowTheirCorners) {
     ObjModel plain;
     ASSERT_TRUE(plain.Load(obj.c_str()));
     EXPECT_TRUE(plain.objects[0].colours.empty());
+
+    // A face none of whose corners has a colour is a run of its own, drawn in the leaf's colour.
+    ObjModel mixed =
+        LoadedWithMaterials(folder.Write("mixed.obj", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"
+                                                      "f 1 2 3\nf 2 4 3\n"));
+    const ModelObject& m = mixed.objects.at(0);
+    ASSERT_EQ(m.runs.size(), 2u);
+    EXPECT_FALSE(m.runs[0].coloured);
+    EXPECT_TRUE(m.runs[1].coloured);
+    EXPECT_EQ(m.runs[1].first, 1u);
+    EXPECT_EQ(m.faces[1].corners[0].position[0], 0.0f);
+    EXPECT_EQ(m.colours.at(3), PackColour(255, 0, 0, 255));
+    EXPECT_EQ(m.colours.at(4), PackColour(255, 255, 255, 255));
 }
 
 // A position line reads as without materials, whatever follows its numbers: the colour is looked for
@@ -206,7 +219,7 @@ TEST(ObjMaterials, KeptThroughAChangeOfNumberingAndASecondLoad) {
         EXPECT_EQ(model.objects[o].faces[0].corners[0].position[2], float(o));
         EXPECT_EQ(Runs(model, o), (std::vector<std::pair<size_t, std::string>>{{0, o % 2 == 0 ? "a" : "b"}}));
         EXPECT_EQ(model.objects[o].colours.at(0), PackColour(0, 0, 255, 255));
-        EXPECT_EQ(model.objects[o].colours.at(1), 0u);
+        EXPECT_EQ(model.objects[o].colours.at(1), PackColour(255, 255, 255, 255));
     }
     ASSERT_TRUE(model.Load(obj.c_str()));
     ASSERT_EQ(model.objects.size(), 6u);
