@@ -123,6 +123,25 @@ TEST_F(MaterialsTest, KdAndTextureAsTheReferenceDrawsThemAndLeafColoursWithoutTh
     }
 }
 
+// A library that is missing: the faces keep their leaves' colours, and the red line under the
+// statistics names it, as the reference prints it.
+TEST_F(MaterialsTest, AMissingLibraryIsNamedInRedOverTheLeafColouredModel) {
+    const std::string file = Write("lost.obj", Box("lost.mtl", "paint"));
+    std::string errors;
+    const demo::Picture picture = Run({"--materials", "lost.obj"}, &errors);
+    EXPECT_EQ(errors, std::string("lost.mtl: ") + std::strerror(ENOENT) + "\n" +
+                          "lost.obj: material 'paint' is named but never defined\n");
+    ObjModel model;
+    ASSERT_TRUE(model.Load(file.c_str()));
+    demo::BareModel scene = demo::BareModel::From(model);
+    std::vector<std::string> lines =
+        demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+    lines.push_back(std::string("\xff") + "1lost.mtl: " + std::strerror(ENOENT));
+    const demo::Difference difference = demo::Compare(picture, reference.Render(&scene, {}, lines), mask);
+    EXPECT_EQ(difference.count, 0) << difference.Describe();
+    SaveOnFailure(picture, "lost");
+}
+
 TEST_F(MaterialsTest, FilesThatCannotBeUsedAreNamedOnceAndTheModelShows) {
     const std::string w = work.path() + "/";
     ASSERT_EQ(mkfifo((w + "fifo.png").c_str(), 0600), 0);
