@@ -6,6 +6,7 @@
 
 #include "model/obj_model.h"
 #include "tests/demo/demo_view.h"
+#include "tests/support/unusual_files.h"
 #include "tests/support/x_server.h"
 #include "tests/support/xdnd_source.h"
 
@@ -123,6 +124,34 @@ TEST_F(ModelFileTest, FileOnTheCommandLineIsShownAndFittedWithFit) {
         program.Close();
         ExpectCleanExit();
         EXPECT_EQ(program.Stderr(), "");
+    }
+}
+
+// Started from another folder (a shell elsewhere, a file manager), the program finds its model and font
+// beside itself, as the build's run/ holds them; what the working directory holds comes first, as it
+// stands, even when it cannot be used.
+TEST_F(ModelFileTest, StartedElsewhereFindsItsFilesBesideItselfUnlessTheFolderHasThem) {
+    ASSERT_TRUE(work.Copy(demo::ProgramPath()));
+    const std::string beside =
+        work.path() + "/" + std::filesystem::path(demo::ProgramPath()).filename().string();
+    testx::TempDir elsewhere;
+    for (bool folderHasOne : {false, true}) {
+        SCOPED_TRACE(folderHasOne ? "a folder model.obj in the working directory"
+                                  : "an empty working directory");
+        if (folderHasOne) {
+            ASSERT_TRUE(std::filesystem::create_directory(elsewhere.path() + "/model.obj"));
+        }
+        ASSERT_TRUE(program.Start(beside, elsewhere.path()));
+        ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+        ASSERT_TRUE(demo::WaitForClientArea(program));
+        ExpectPicture(Predict(folderHasOne ? "" : work.path() + "/model.obj", false),
+                      folderHasOne ? "folder_first" : "beside");
+        program.Close();
+        ExpectCleanExit();
+        EXPECT_EQ(testx::DataFileLines(program.Stderr()),
+                  folderHasOne ? std::vector<std::string>{"model.obj: Is a directory"}
+                               : std::vector<std::string>{})
+            << program.Stderr();
     }
 }
 

@@ -47,7 +47,8 @@ Difference Compare(const Picture& got, const Picture& want, const std::vector<te
 bool AllOf(const Picture& picture, const testx::Rect& area, uint32_t colour);
 
 // Copies the chosen data files of the working directory into `directory`, starts the program there
-// and waits for its window and client area; false on failure.
+// and waits for its window and client area; false on failure. Without one of them the program runs
+// from a folder that lacks it too.
 bool StartDemo(testx::Program& program, testx::TempDir& directory, bool withModel = true,
                bool withFont = true);
 
