@@ -2,27 +2,28 @@
 // begins with '-' can still be named.
 #include "app/command_line.h"
 
+#include "platform/program_environment.h"
 #include "platform/report_error.h"
+
+#include <string>
 
 const char* const kVersionText = "pellucor 1.0.0\n";
 
 const char* UsageText() {
-    return "Usage: pellucor [--fit] [--shade] [--up y|z] [FILE]\n"
-           "Shows an OBJ model on every region of a map: FILE, or model.obj in the working directory.\n"
-           "The installed command pellucor starts it in its data folder, share/pellucor of its\n"
-           "installation (/usr/share/pellucor from the Debian package), and reads model.obj there;\n"
-           "a FILE named relative to the folder it is called from is found all the same.\n"
-           "\n"
-           "  --fit      scale the model to fill one region (6 x 6 units), resting on the ground\n"
-           "  --shade    light the model: its own normals, or ones worked out from its faces\n"
-           "  --up AXIS  the model's up axis: y (the default) or z, which is stood upright\n"
-           "  --help     show this text and exit\n"
-           "  --version  show the version and exit\n"
-           "\n"
-           "A model file dropped on the window replaces the one shown, with the same options.\n"
-           "\n"
-           "Controls: the arrow keys pan the view; a left drag turns it about the point looked at, a right\n"
-           "or middle drag pans it, the wheel zooms in and out, R brings back the start view.\n";
+    static const std::string text =
+        std::string("Usage: pellucor [--fit] [--shade] [--up y|z] [FILE]\n") + StartingPlaceText() +
+        "\n"
+        "  --fit      scale the model to fill one region (6 x 6 units), resting on the ground\n"
+        "  --shade    light the model: its own normals, or ones worked out from its faces\n"
+        "  --up AXIS  the model's up axis: y (the default) or z, which is stood upright\n"
+        "  --help     show this text and exit\n"
+        "  --version  show the version and exit\n"
+        "\n"
+        "A model file dropped on the window replaces the one shown, with the same options.\n"
+        "\n"
+        "Controls: the arrow keys pan the view; a left drag turns it about the point looked at, a right\n"
+        "or middle drag pans it, the wheel zooms in and out, R brings back the start view.\n";
+    return text.c_str();
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

@@ -15,6 +15,10 @@ void PrepareStandardStreams();
 // for both systems, over the two below.
 std::string DataFilePath(const std::string& name);
 
+// The --help text's lines on where the model is read from and how the program is started, in this
+// system's own terms; each line ends in a line feed.
+const char* StartingPlaceText();
+
 // The folder of the running program in UTF-8, with its final separator; empty when it cannot be had.
 std::string ProgramFolder();
 

@@ -8,6 +8,14 @@
 
 void PrepareStandardStreams() {}
 
+const char* StartingPlaceText() {
+    return "Shows an OBJ model on every region of a map: FILE, or model.obj from the working directory\n"
+           "or, where that has none, from the program's own folder (build/run in a build).\n"
+           "The installed command pellucor starts it in its data folder, share/pellucor of its\n"
+           "installation (/usr/share/pellucor from the Debian package), and reads model.obj there;\n"
+           "a FILE named relative to the folder it is called from is found all the same.\n";
+}
+
 std::string ProgramFolder() {
     std::string path(256, '\0');
     for (;;) {

@@ -55,6 +55,14 @@ void PrepareStandardStreams() {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
+const char* StartingPlaceText() {
+    return "Shows an OBJ model on every region of a map: FILE, or model.obj from the folder it is\n"
+           "started in or, where that has none, from the folder of pellucor.exe, where the zip and\n"
+           "the installer put it beside the font file. A FILE named relative to the folder it is\n"
+           "started in is found from there. Installed, Pellucor is among the programs that\n"
+           "\"Open with\" offers for .obj files, and shows the file chosen.\n";
+}
+
 std::string ProgramFolder() {
     const std::wstring folder = ExeFolder();
     return folder.empty() ? std::string() : Utf8FromWide(folder.c_str());

@@ -97,6 +97,7 @@ TEST(Program, HelpVersionAndMisuseEndItWithTheirOutputAndCode) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.out.find("/usr/share/pellucor"), std::string::npos);
+    EXPECT_NE(help.out.find("from the program's own folder"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     Outcome version = RunProgram("--fit --version");
