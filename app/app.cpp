@@ -160,6 +160,10 @@ bool App::ShowLoaded(ObjModel& loaded, const std::string& fileName) {
                               loaded.GetFaceCount());
             }
             modelNote = OverlayNote(fileName, std::string("no face it can draw") + counts);
+            // Skipped faces have had their line on stderr already.
+            if (loaded.GetFaceCount() == 0) {
+                ReportError(fileName.c_str(), "no face it can draw");
+            }
         }
         if (loadsStarted > 1) {
             return false;

@@ -85,10 +85,20 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     if (!job) {
         return false;
     }
-    const bool loaded = job->loaded;
+    bool loaded = job->loaded;
     fileName = job->fileName;
     reason = job->model.LoadError();
     skipped = loaded ? job->model.LoadWarning() : "";
+    // Binary bytes that give nothing to draw are some other kind of file, named as such: no model.
+    bool drawable = false;
+    for (const ModelObject& object : job->model.objects) {
+        drawable = drawable || !object.faces.empty();
+    }
+    if (loaded && !drawable && job->model.StartsBinary()) {
+        loaded = false;
+        reason = "not an OBJ text file";
+        skipped.clear();
+    }
     if (loaded) {
         target.Clear();
         target.Adopt(job->model);

@@ -42,7 +42,8 @@ class ModelLoader {
     // its objects and counters) and the result is true; on failure `target` stays as it was. `reason`
     // says what went wrong, if anything (a load can succeed with an error part way through);
     // `fileName` is the file the load was started with; `skipped` says how many faces a load that
-    // succeeded dropped and why, if any. Busy() is false after.
+    // succeeded dropped and why, if any. A file of binary bytes (a NUL among its first) that gives no
+    // face to draw did not load: "not an OBJ text file". Busy() is false after.
     bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped);
 
   private:

@@ -61,6 +61,8 @@ class TextInput {
           capacity(capacity_), watch(watch_) {}
 
     bool Stopped() const { return stopped; }
+    // Whether the first read held a NUL byte.
+    bool Binary() const { return binary; }
 
     // Once the input is used up every read finds nothing, so stopping here and stopping at the stream's
     // later end-of-file indicator give the same model.
@@ -189,6 +191,10 @@ class TextInput {
         }
         pos = reinterpret_cast<const unsigned char*>(buffer);
         end = pos + got;
+        if (firstRead) {
+            firstRead = false;
+            binary = got > 0 && std::memchr(buffer, 0, got) != nullptr;
+        }
         return got > 0;
     }
 
@@ -262,6 +268,8 @@ class TextInput {
     LoadWatch* watch;
     unsigned long long counted = 0;
     bool stopped = false;
+    bool firstRead = true;
+    bool binary = false;
 };
 
 bool FitsInt(int64_t index) {
@@ -906,6 +914,7 @@ bool ObjModel::Load(const char* fileName) {
     Model::Load(fileName);
     skippedFaces = 0;
     loadWarning[0] = '\0';
+    startsBinary = false;
     if (fileName == nullptr) {
         SetLoadError(std::strerror(EINVAL));
         return false;
@@ -940,6 +949,7 @@ bool ObjModel::ReadFile(RegularFile& file) {
         TextInput in(file, buffer.get(), kChunk, watch);
         ObjReading reading(*this);
         reading.ParseLines(in);
+        startsBinary = in.Binary();
         if (!in.Stopped()) {
             return true;
         }

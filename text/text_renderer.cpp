@@ -193,16 +193,7 @@ void TextRenderer::PrintAligned(int x, int y, int right, int, int align, const c
     std::vsnprintf(strText, sizeof(strText), format, args);
     va_end(args);
 
-    // Only the drawn bytes have width: a colour code's marker and key are skipped as Print skips them.
-    for (const char* p = strText; *p; ++p) {
-        if (*p == colourCode) {
-            if (p[1] != 0) {
-                ++p;
-            }
-            continue;
-        }
-        total += listWidths[static_cast<unsigned char>(*p)];
-    }
+    total = TextWidth(strText);
 
     switch (align) {
     case 0:
@@ -216,5 +207,59 @@ void TextRenderer::PrintAligned(int x, int y, int right, int, int align, const c
     default:
         return;
     }
+    Print(x, y, "%s", strText);
+}
+
+int TextRenderer::TextWidth(const char* text) const {
+    int total = 0;
+    // Only the drawn bytes have width: a colour code's marker and key are skipped as Print skips them.
+    for (const char* p = text; *p; ++p) {
+        if (*p == colourCode) {
+            if (p[1] != 0) {
+                ++p;
+            }
+            continue;
+        }
+        total += listWidths[static_cast<unsigned char>(*p)];
+    }
+    return total;
+}
+
+void TextRenderer::PrintOnBacking(int x, int y, const Colour& backing, const char* format, ...) {
+    char strText[256] = {};
+    if (!format) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(strText, sizeof(strText), format, args);
+    va_end(args);
+    if (y == -1) {
+        y = lastY + fontHeight;
+    }
+    // Down to the descenders, which reach about a quarter of the height below the baseline.
+    const int margin = 3;
+    const int left = x - margin, right = x + TextWidth(strText) + margin;
+    const int top = y, bottom = y + fontHeight + fontHeight / 4 + 1;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, engine->GetWidth(), engine->GetHeight(), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3f(backing.red, backing.green, backing.blue);
+    glRecti(left, top, right, bottom);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+
     Print(x, y, "%s", strText);
 }

@@ -30,6 +30,12 @@ class TextRenderer : public Singleton<TextRenderer> {
     void Print(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void PrintAligned(int x, int y, int right, int unused, int align, const char* format, ...)
         __attribute__((format(printf, 7, 8)));
+    // Print, on a box of `backing` that covers the line's height and the text's width with a margin of a
+    // few pixels, so that the text reads on any ground.
+    void PrintOnBacking(int x, int y, const Colour& backing, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    // How far `text` moves the pen, colour codes skipped as Print skips them.
+    int TextWidth(const char* text) const;
 
     Engine* engine;
     Colour colours[256];

@@ -12,6 +12,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,40 @@ TEST_F(ModelFileTest, StartedElsewhereFindsItsFilesBesideItselfUnlessTheFolderHa
     }
 }
 
+// The note reads on any region: red on a black box that covers its line; a name's characters are shown
+// as the font holds them (Windows-1252), and as '?' where it holds none (here a snowman and a CJK one).
+TEST_F(ModelFileTest, NoteIsRedOnBlackAndShowsTheNamesOwnCharacters) {
+    const std::string name = "caf\xc3\xa9 \xe2\x82\xac \xe2\x98\x83\xe5\x90\x8d.obj";
+    ASSERT_NO_FATAL_FAILURE(Start({"--fit", name}));
+    ExpectPicture(Predict("", false, "caf\xe9 \x80 ??.obj: No such file or directory"), "note");
+    EXPECT_EQ(program.Stderr(), name + ": No such file or directory\n");
+    // Whatever regions lie under it, in the note's band from its margin to past its end only black and
+    // the text's red show.
+    const demo::Picture shown = demo::ClientPicture(program);
+    ASSERT_FALSE(shown.empty());
+    const int top = demo::kLineTops[6] + 16;
+    int right = 0;
+    for (int y = top; y < top + 16; ++y) {
+        for (int x = demo::kLineX; x < demo::kWidth; ++x) {
+            if (shown.At(x, y) == demo::kRed) {
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GT(right, demo::kLineX + 100) << "no red note";
+    int black = 0;
+    for (int y = top; y < top + 20; ++y) {
+        for (int x = demo::kLineX - 3; x <= right + 2; ++x) {
+            const uint32_t p = shown.At(x, y);
+            EXPECT_TRUE(p == demo::kBlack || p == demo::kRed) << "at (" << x << ", " << y << ")";
+            black += p == demo::kBlack;
+        }
+    }
+    EXPECT_GT(black, 1000);
+    ASSERT_NO_FATAL_FAILURE(ExitThroughMenu());
+    ExpectCleanExit();
+}
+
 TEST_F(ModelFileTest, UnusableFileIsReportedAndTheDemoRunsOn) {
     ASSERT_NO_FATAL_FAILURE(Start({"--fit", "missing.obj"}));
     ExpectPicture(Predict("", false, "missing.obj: No such file or directory"), "no_model");
@@ -195,8 +230,12 @@ TEST_F(ModelFileTest, DroppedFileReplacesTheModelAndAnUnusableOneKeepsIt) {
 
     testx::DropResult directory = Drop(testx::FileUri(work.path()));
     EXPECT_TRUE(directory.finishedAccepted) << "a local file, which the program then finds unusable";
-    EXPECT_TRUE(testx::WaitUntil([&] { return program.Stderr() == work.path() + ": Is a directory\n"; },
-                                 milliseconds(10000)))
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] {
+            return program.Stderr() ==
+                   "empty.obj: no face it can draw\n" + work.path() + ": Is a directory\n";
+        },
+        milliseconds(10000)))
         << program.Stderr();
     testx::DropResult remote = Drop("http://example.org/model.obj");
     EXPECT_TRUE(remote.finished);
@@ -227,7 +266,12 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
          "gone.obj: No such file or directory\n",
          0},
         {"folder", "/", {"folder.obj"}, "folder.obj: Is a directory", "folder.obj: Is a directory\n", 0},
-        {"no faces", "v 0 0 0\nv 1 0 0\n", {"points.obj"}, "points.obj: no face it can draw", "", 0},
+        {"no faces",
+         "v 0 0 0\nv 1 0 0\n",
+         {"points.obj"},
+         "points.obj: no face it can draw",
+         "points.obj: no face it can draw\n",
+         0},
         {"every face skipped",
          "v 0 0 0\nf 1 2 3\nf 1 5 6\n",
          {"skipped.obj"},
@@ -273,7 +317,7 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
 }
 
 // A picture or a material file dropped on the window gives nothing to draw: the model shown stays, its
-// counts too, and the line under them says why.
+// counts too, and the line under them and stderr say why, the picture named as no text at all.
 TEST_F(ModelFileTest, DroppedFileWithNothingToDrawKeepsTheModel) {
     // A 1 x 1 PNG, as a file manager would offer one lying next to the model.
     static const unsigned char png[] = {
@@ -287,15 +331,19 @@ TEST_F(ModelFileTest, DroppedFileWithNothingToDrawKeepsTheModel) {
     std::ofstream(work.path() + "/pyramid.mtl") << "newmtl stone\nKd 0.5 0.5 0.5\nmap_Kd texture.png\n";
     ASSERT_NO_FATAL_FAILURE(Start({"--fit", "pyramid.obj"}));
     ExpectPicture(Predict(work.path() + "/pyramid.obj", true), "before_drop");
-    for (const char* name : {"texture.png", "pyramid.mtl"}) {
+    std::string said;
+    for (const auto& [name, why] :
+         {std::pair<const char*, const char*>{"texture.png", "not an OBJ text file"},
+          {"pyramid.mtl", "no face it can draw"}}) {
         SCOPED_TRACE(name);
         const std::string file = work.path() + "/" + name;
         EXPECT_TRUE(Drop(testx::FileUri(file)).finishedAccepted);
-        ExpectPicture(Predict(work.path() + "/pyramid.obj", true, file + ": no face it can draw"), name);
+        ExpectPicture(Predict(work.path() + "/pyramid.obj", true, file + ": " + why), name);
+        said += file + ": " + why + "\n";
     }
     program.Close();
     ExpectCleanExit();
-    EXPECT_EQ(program.Stderr(), "");
+    EXPECT_EQ(program.Stderr(), said);
 }
 
 // A file of `size` bytes that takes no room on the disk: NUL bytes, which the loader reads as lines to
@@ -353,10 +401,8 @@ TEST_F(ModelFileTest, TitleReturnsToNormalWhenALoadEndsAndADropStopsALoad) {
     EXPECT_TRUE(
         program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }, milliseconds(60000)))
         << program.Title();
-    // Only NUL bytes: one object, with no faces and no points, as from an empty file.
-    std::ofstream(work.path() + "/empty.obj").flush();
-    ExpectPicture(Predict(work.path() + "/empty.obj", false, "long.obj: no face it can draw"),
-                  "long_load_done");
+    // Only NUL bytes: no text at all, so no model.
+    ExpectPicture(Predict("", false, "long.obj: not an OBJ text file"), "long_load_done");
 
     ASSERT_TRUE(MakeSparseFile(work.path() + "/huge.obj", off_t{1} << 40));
     EXPECT_TRUE(Drop(testx::FileUri(work.path() + "/huge.obj")).finishedAccepted);

@@ -263,6 +263,10 @@ Picture ReferenceView::Render(const BareModel* model, Pan pan, const std::vector
         glLoadIdentity();
     }
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == kNoteLine) {
+            state->engine.text.PrintOnBacking(kLineX, -1, Colour(0.0f, 0.0f, 0.0f), "%s", lines[i].c_str());
+            continue;
+        }
         state->engine.text.Print(kLineX, i == 0 ? kLineTops[0] : -1, "%s", lines[i].c_str());
         if (i == 1) {
             GLfloat position[4] = {};
