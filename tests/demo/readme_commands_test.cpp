@@ -3,6 +3,7 @@
 // a program of the build starts one only. It runs none of them; what they do is tested elsewhere.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +93,7 @@ std::set<std::string> BuildTargets() {
 }
 
 // A program of the build named as README names it (build/...): this build has it, or, for a benchmark
-// in a build made without them, the benchmark's folder defines it.
+// in a build made without them (the sanitizer build), the benchmark's folder names it.
 bool BuildProgramExists(const std::string& word) {
     const fs::path relative = fs::path(word).lexically_relative("build");
     if (fs::is_regular_file(fs::path(PELLUCOR_BUILD_DIR) / relative)) {
@@ -104,7 +105,16 @@ bool BuildProgramExists(const std::string& word) {
     }
     const std::string rules =
         ReadFile(fs::path(PELLUCOR_SOURCE_DIR) / relative.parent_path() / "CMakeLists.txt");
-    return rules.find("add_executable(" + relative.filename().string() + " ") != std::string::npos;
+    // The name as a word of its own, not part of a longer one.
+    const std::string name = relative.filename().string();
+    auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = rules.find(name); at != std::string::npos; at = rules.find(name, at + 1)) {
+        const size_t after = at + name.size();
+        if ((at == 0 || !inWord(rules[at - 1])) && (after == rules.size() || !inWord(rules[after]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST(ReadmeCommands, NameOnlyWhatExistsAndRunOneProgramALine) {
@@ -121,6 +131,8 @@ TEST(ReadmeCommands, NameOnlyWhatExistsAndRunOneProgramALine) {
     }
     const std::set<std::string> targets = BuildTargets();
     ASSERT_TRUE(targets.count("pellucor")) << "no target list from the build";
+    // The sanitizer build is never packaged; the normal build checks the package's lines.
+    const bool packaged = std::string(PELLUCOR_DEB_NAME) != "";
 
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
@@ -139,10 +151,10 @@ TEST(ReadmeCommands, NameOnlyWhatExistsAndRunOneProgramALine) {
                     EXPECT_NE(script.find(words[j]), std::string::npos) << word << " takes no " << words[j];
                 }
             }
-            if (i > 0 && words[i - 1] == "--target") {
+            if (i > 0 && words[i - 1] == "--target" && (packaged || word != "package")) {
                 EXPECT_TRUE(targets.count(word)) << word << ": no such target";
             }
-            if (word.size() > 4 && word.compare(word.size() - 4, 4, ".deb") == 0) {
+            if (packaged && word.size() > 4 && word.compare(word.size() - 4, 4, ".deb") == 0) {
                 EXPECT_EQ(fs::path(word).filename().string(), PELLUCOR_DEB_NAME)
                     << "the package target's file";
             }
