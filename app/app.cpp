@@ -185,15 +185,16 @@ void App::PollModel() {
     if (!loader.Busy() || !loader.WaitDone(std::chrono::milliseconds(0))) {
         return;
     }
-    std::string fileName, reason, skipped;
+    std::string fileName, reason;
+    std::vector<std::string> notes;
     ObjModel loaded;
-    const bool ok = loader.TakeInto(loaded, fileName, reason, skipped);
+    const bool ok = loader.TakeInto(loaded, fileName, reason, notes);
     heap::LoadHandedOver();
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
     }
-    if (!skipped.empty()) {
-        ReportError(fileName.c_str(), "%s", skipped.c_str());
+    for (const std::string& note : notes) {
+        ReportError(fileName.c_str(), "%s", note.c_str());
     }
     if (!ok && loadGiven) {
         modelNote = OverlayNote(fileName, reason);

@@ -17,7 +17,13 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     Model& loadable = job->model;
     job->loaded = loadable.Load(job->fileName.c_str());
     if (job->loaded && job->normals) {
-        job->loaded = ComputeNormals(job->model, &job->watch.stop);
+        std::size_t unusable = 0;
+        job->loaded = ComputeNormals(job->model, &job->watch.stop, &unusable);
+        if (unusable > 0) {
+            job->unusableNormals =
+                std::to_string(unusable) + (unusable == 1 ? " normal that cannot be used was worked out"
+                                                          : " normals that cannot be used were worked out");
+        }
     }
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
@@ -80,15 +86,21 @@ std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
     return job ? std::chrono::steady_clock::now() - job->start : std::chrono::steady_clock::duration::zero();
 }
 
-bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped) {
+bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason,
+                           std::vector<std::string>& notes) {
     Join();
+    notes.clear();
     if (!job) {
         return false;
     }
     const bool loaded = job->loaded;
     fileName = job->fileName;
     reason = job->model.LoadError();
-    skipped = loaded ? job->model.LoadWarning() : "";
+    for (const std::string& note : {std::string(job->model.LoadWarning()), job->unusableNormals}) {
+        if (loaded && !note.empty()) {
+            notes.push_back(note);
+        }
+    }
     if (loaded) {
         target.Clear();
         target.Adopt(job->model);
