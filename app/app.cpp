@@ -88,8 +88,13 @@ void App::OnInit() {
 
     TextRenderer* text = TextRenderer::Instance();
     text->SetEngine(this);
-    // The demo runs on without either file, but says which one it went without and why.
-    if (!text->AddFontFile(DataFilePath(kFontFile))) {
+    // The demo runs on without either file, but says which one it went without and why. A slow read
+    // is waited for with the window answering the window manager.
+    const auto keepLive = [] {
+        MSG waiting;
+        PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE);
+    };
+    if (!text->AddFontFile(DataFilePath(kFontFile), keepLive)) {
         ReportError(kFontFile, "%s", text->FontFileError());
     }
     text->BuildFont("Arial", 16, true, false, false, false);
