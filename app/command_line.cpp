@@ -58,7 +58,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             if (axis != "y" && axis != "z") {
                 result.action = CommandLine::Misuse;
-                result.error = "pellucor: --up takes y or z, not '" + axis + "'";
+                result.error = "pellucor: --up takes y or z, not '" + ShownName(axis.c_str()) + "'";
                 return result;
             }
             result.zUp = axis == "z";
