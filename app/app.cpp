@@ -194,7 +194,6 @@ void App::PollModel() {
     std::vector<std::string> notes;
     ObjModel loaded;
     const bool ok = loader.TakeInto(loaded, fileName, reason, notes);
-    heap::LoadHandedOver();
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
     }
@@ -211,6 +210,9 @@ void App::PollModel() {
             drawGiven && compiledModel.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
         ++scene;
     }
+    // Only now is all of it free: the load's own memory, the model it replaced, and a refused one.
+    loaded.Clear();
+    heap::LoadHandedOver();
 }
 
 // A dropped file that gives nothing to draw (a picture, a material file) leaves the model shown; the
