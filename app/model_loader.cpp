@@ -5,6 +5,7 @@
 
 #include "model/normals.h"
 
+#include <new>
 #include <system_error>
 
 ModelLoader::~ModelLoader() {
@@ -16,14 +17,21 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     job->model.SetReadNormals(job->normals);
     Model& loadable = job->model;
     job->loaded = loadable.Load(job->fileName.c_str());
-    if (job->loaded && job->normals) {
-        std::size_t unusable = 0;
-        job->loaded = ComputeNormals(job->model, &job->watch.stop, &unusable);
-        if (unusable > 0) {
-            job->unusableNormals =
-                std::to_string(unusable) + (unusable == 1 ? " normal that cannot be used was worked out"
-                                                          : " normals that cannot be used were worked out");
+    // Out of memory, the model is refused and the window goes on with the one it shows.
+    try {
+        if (job->loaded && job->normals) {
+            std::size_t unusable = 0;
+            job->loaded = ComputeNormals(job->model, &job->watch.stop, &unusable);
+            if (unusable > 0) {
+                job->unusableNormals = std::to_string(unusable) +
+                                       (unusable == 1 ? " normal that cannot be used was worked out"
+                                                      : " normals that cannot be used were worked out");
+            }
         }
+    } catch (const std::bad_alloc&) {
+        job->model.Clear();
+        job->loaded = false;
+        job->outOfMemory = true;
     }
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
@@ -95,7 +103,7 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     }
     const bool loaded = job->loaded;
     fileName = job->fileName;
-    reason = job->model.LoadError();
+    reason = job->outOfMemory ? "Not enough memory to work out its normals" : job->model.LoadError();
     for (const std::string& note : {std::string(job->model.LoadWarning()), job->unusableNormals}) {
         if (loaded && !note.empty()) {
             notes.push_back(note);

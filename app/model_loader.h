@@ -55,6 +55,7 @@ class ModelLoader {
         bool loaded = false;
         bool normals = false;
         std::string unusableNormals;
+        bool outOfMemory = false;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;
