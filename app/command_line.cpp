@@ -48,7 +48,7 @@ bool ParseUp(const std::vector<std::string>& arguments, size_t& i, CommandLine& 
         axis = argument.substr(5);
     }
     if (axis != "y" && axis != "z") {
-        return Misuse(result, "pellucor: --up takes y or z, not '" + axis + "'");
+        return Misuse(result, "pellucor: --up takes y or z, not '" + ShownName(axis.c_str()) + "'");
     }
     result.zUp = axis == "z";
     return true;

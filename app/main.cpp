@@ -6,11 +6,14 @@
 #include "platform/drop_names.h"
 #include "platform/platform.h"
 #include "platform/program_environment.h"
+#include "platform/report_error.h"
 #include "resources/resource.h"
 #include "world/world.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 App theApp;
@@ -225,6 +228,8 @@ static void SetFrameTitle() {
     SetWindowTextA(mainWindow, length >= 0 ? szTitleBuffer : appTitle);
 }
 
+static int RunMessageLoop();
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     PrepareStandardStreams();
     const int early = HandleCommandLine(ParseCommandLine(ProgramArguments()));
@@ -240,14 +245,39 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!CreateMainWindow(instance, showCommand)) {
         return 1;
     }
-    if (!theApp.Create(mainWindow)) {
+    // Under a tight address space the driver leaves little room: running out of it is said in a line
+    // and ends the program, rather than aborting it.
+    try {
+        if (!theApp.Create(mainWindow)) {
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError("pellucor", "out of memory while starting");
         return 1;
     }
     theApp.Resize();
-    World::Instance()->Init();
+    try {
+        World::Instance()->Init();
+    } catch (const std::bad_alloc&) {
+        ReportError("pellucor", "out of memory while building the map");
+        return 1;
+    }
     drawFps = (GetMenuState(GetMenu(mainWindow), IDM_DRAWFPS, MF_BYCOMMAND) & MF_CHECKED) != 0;
     DragAcceptFiles(mainWindow, TRUE);
 
+    try {
+        return RunMessageLoop();
+    } catch (const std::bad_alloc&) {
+        // It may have come through the GL driver, which is left in no state to be shut down: the
+        // process ends at once.
+        ReportError("pellucor", "out of memory while drawing");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+// Messages between frames until WM_QUIT, whose code it returns.
+static int RunMessageLoop() {
     MSG msg;
     for (;;) {
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -5,6 +5,7 @@
 
 #include "model/normals.h"
 
+#include <new>
 #include <system_error>
 
 ModelLoader::~ModelLoader() {
@@ -16,8 +17,21 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     job->model.SetReadNormals(job->normals);
     Model& loadable = job->model;
     job->loaded = loadable.Load(job->fileName.c_str());
-    if (job->loaded && job->normals) {
-        job->loaded = ComputeNormals(job->model, &job->watch.stop);
+    // Out of memory, the model is refused and the window goes on with the one it shows.
+    try {
+        if (job->loaded && job->normals) {
+            std::size_t unusable = 0;
+            job->loaded = ComputeNormals(job->model, &job->watch.stop, &unusable);
+            if (unusable > 0) {
+                job->unusableNormals = std::to_string(unusable) +
+                                       (unusable == 1 ? " normal that cannot be used was worked out"
+                                                      : " normals that cannot be used were worked out");
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        job->model.Clear();
+        job->loaded = false;
+        job->outOfMemory = true;
     }
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
@@ -80,15 +94,16 @@ std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
     return job ? std::chrono::steady_clock::now() - job->start : std::chrono::steady_clock::duration::zero();
 }
 
-bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped) {
+bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason,
+                           std::vector<std::string>& notes) {
     Join();
+    notes.clear();
     if (!job) {
         return false;
     }
     bool loaded = job->loaded;
     fileName = job->fileName;
-    reason = job->model.LoadError();
-    skipped = loaded ? job->model.LoadWarning() : "";
+    reason = job->outOfMemory ? "Not enough memory to work out its normals" : job->model.LoadError();
     // Binary bytes that give nothing to draw are some other kind of file, named as such: no model.
     bool drawable = false;
     for (const ModelObject& object : job->model.objects) {
@@ -97,7 +112,11 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     if (loaded && !drawable && job->model.StartsBinary()) {
         loaded = false;
         reason = "not an OBJ text file";
-        skipped.clear();
+    }
+    for (const std::string& note : {std::string(job->model.LoadWarning()), job->unusableNormals}) {
+        if (loaded && !note.empty()) {
+            notes.push_back(note);
+        }
     }
     if (loaded) {
         target.Clear();

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class ModelLoader {
   public:
@@ -41,10 +42,11 @@ class ModelLoader {
     // Once the load has ended: a model that loaded replaces what `target` holds (Model::Clear, then
     // its objects and counters) and the result is true; on failure `target` stays as it was. `reason`
     // says what went wrong, if anything (a load can succeed with an error part way through);
-    // `fileName` is the file the load was started with; `skipped` says how many faces a load that
-    // succeeded dropped and why, if any. A file of binary bytes (a NUL among its first) that gives no
-    // face to draw did not load: "not an OBJ text file". Busy() is false after.
-    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped);
+    // `fileName` is the file the load was started with; `notes` are what else a load that succeeded
+    // has to say, a line each: how many faces it dropped and why, how many of the file's normals it
+    // could not use. A file of binary bytes (a NUL among its first) that gives no face to draw did not
+    // load: "not an OBJ text file". Busy() is false after.
+    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::vector<std::string>& notes);
 
   private:
     struct Job {
@@ -53,6 +55,8 @@ class ModelLoader {
         LoadWatch watch;
         bool loaded = false;
         bool normals = false;
+        std::string unusableNormals;
+        bool outOfMemory = false;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;

@@ -6,6 +6,7 @@
 #include "engine/singleton.h"
 #include "platform/platform.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ class TextRenderer : public Singleton<TextRenderer> {
     void SetEngine(Engine* engine_);
     // False when the file could not be registered, FontFileError() then saying why; it is listed
     // either way. Only a regular file of at most 256 MiB is read, once, and its bytes are handed to
-    // the system.
-    bool AddFontFile(std::string fileName);
+    // the system. A read that has not ended after a second is given up; while it lasts, `keepLive`
+    // is called every few milliseconds past the first hundred.
+    bool AddFontFile(std::string fileName, const std::function<void()>& keepLive = {});
     const char* FontFileError() const { return fontFileError; }
     void RemoveFontFiles();
     void BuildFont(std::string faceName, int height, bool bold, bool italic, bool underline, bool strikeOut);

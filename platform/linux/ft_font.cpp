@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -481,9 +482,15 @@ HANDLE AddFontMemResourceEx(PVOID data, DWORD size, PVOID, DWORD* fonts) {
     }
     const unsigned char* begin = static_cast<const unsigned char*>(data);
     FontSystem& sys = System();
-    // A name no file has, so that fontconfig's matches tell it apart.
-    const std::string name = "memory font " + std::to_string(++sys.memoryFonts);
-    const int faces = Register(name, std::vector<unsigned char>(begin, begin + size), true);
+    int faces = 0;
+    // As the system's call does, it fails rather than throws when memory runs out.
+    try {
+        // A name no file has, so that fontconfig's matches tell it apart.
+        const std::string name = "memory font " + std::to_string(++sys.memoryFonts);
+        faces = Register(name, std::vector<unsigned char>(begin, begin + size), true);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     if (faces <= 0) {
         return nullptr;
     }

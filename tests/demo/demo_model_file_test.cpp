@@ -6,6 +6,7 @@
 
 #include "model/obj_model.h"
 #include "tests/demo/demo_view.h"
+#include "tests/support/stalling_fs.h"
 #include "tests/support/unusual_files.h"
 #include "tests/support/x_server.h"
 #include "tests/support/xdnd_source.h"
@@ -393,11 +394,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, DuringALoad, testing::Values(Quit{"CloseBox", tru
                          });
 
 // A load long enough to show its progress ends with the model in place and the title back to normal;
-// a drop during a load stops it and loads the dropped file instead.
+// a drop during a load stops it and loads the dropped file instead. The first read is held half way
+// until the title shows the load, so that no machine is fast enough to end it first.
 TEST_F(ModelFileTest, TitleReturnsToNormalWhenALoadEndsAndADropStopsALoad) {
-    ASSERT_TRUE(MakeSparseFile(work.path() + "/long.obj", off_t{600} << 20));
+    testx::StallingFs fs;
+    // Only NUL bytes, read half way before the read is held.
+    ASSERT_TRUE(fs.Mount({{"long.obj", std::string(4096, '\0'), testx::StallingFile::AtRead, 2048}}))
+        << fs.Error();
+    std::filesystem::create_symlink(fs.Path() + "/long.obj", work.path() + "/long.obj");
     ASSERT_NO_FATAL_FAILURE(Start({"long.obj"}));
-    EXPECT_TRUE(program.WaitForTitle(IsLoadingTitle)) << program.Title();
+    EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor | Loading 50 %"; }))
+        << program.Title();
+    fs.Release();
     EXPECT_TRUE(
         program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }, milliseconds(60000)))
         << program.Title();
