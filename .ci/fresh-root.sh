@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # CI's check that the README's set-up works on a fresh machine: makes a bare Debian 12 root (mmdebstrap,
 # minbase) from the Debian archive that this machine's apt is configured with, and inside it does what the
-# README tells a new user to: install git, clone the source, run the test command, which installs the rest.
-# Nothing is cached: every package is fetched anew, so a package missing from tools/install-deps.sh fails
-# here. The root lives in a temporary folder and is unmounted and removed however the run ends.
-# Needs root. Usage: .ci/fresh-root.sh [command run in the clone instead of "bash tools/test.sh"]
+# README tells a new user to: install git, clone the source, run the demo headless (with only the demo's
+# own packages), then the test command, which installs the rest. Nothing is cached: every package is
+# fetched anew, so a package missing from tools/install-deps.sh fails here. The root lives in a temporary folder and is unmounted and removed however the run ends.
+# Needs root. Usage: .ci/fresh-root.sh [command run in the clone instead of the README's two]
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-inner=${1:-bash tools/test.sh}
+inner=${1:-bash tools/run-demo.sh --headless && bash tools/test.sh}
 
 if [[ $(id -u) -ne 0 ]]; then
   echo ".ci/fresh-root.sh: needs root (mmdebstrap, mount, chroot)" >&2
@@ -95,7 +95,7 @@ mount_in /src --bind -o ro "$repo"
 # A bind mount takes "ro" only on a remount.
 mount -o remount,bind,ro "$root/src"
 
-# As the README has it, as root: git first, then the source, then the test command.
+# As the README has it, as root: git first, then the source, then the headless demo and the test command.
 chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   bash -euxo pipefail -c "

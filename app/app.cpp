@@ -56,8 +56,13 @@ void App::OnInit() {
 
     TextRenderer* text = TextRenderer::Instance();
     text->SetEngine(this);
-    // The demo runs on without either file, but says which one it went without and why.
-    if (!text->AddFontFile(DataFilePath(kFontFile))) {
+    // The demo runs on without either file, but says which one it went without and why. A slow read
+    // is waited for with the window answering the window manager.
+    const auto keepLive = [] {
+        MSG waiting;
+        PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE);
+    };
+    if (!text->AddFontFile(DataFilePath(kFontFile), keepLive)) {
         ReportError(kFontFile, "%s", text->FontFileError());
     }
     text->BuildFont("Arial", 16, true, false, false, false);
@@ -131,16 +136,16 @@ void App::PollModel() {
     if (!loader.Busy() || !loader.WaitDone(std::chrono::milliseconds(0))) {
         return;
     }
-    std::string fileName, reason, skipped;
+    std::string fileName, reason;
+    std::vector<std::string> notes;
     std::vector<std::pair<std::string, std::string>> problems;
     ObjModel loaded;
-    const bool ok = loader.TakeInto(loaded, fileName, reason, skipped, &problems);
-    heap::LoadHandedOver();
+    const bool ok = loader.TakeInto(loaded, fileName, reason, notes, &problems);
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
     }
-    if (!skipped.empty()) {
-        ReportError(fileName.c_str(), "%s", skipped.c_str());
+    for (const std::string& note : notes) {
+        ReportError(fileName.c_str(), "%s", note.c_str());
     }
     if (!ok && loadGiven) {
         modelNote = OverlayNote(fileName, reason);
@@ -161,6 +166,9 @@ void App::PollModel() {
         }
         given.Show(model, loadGiven || styled);
     }
+    // Only now is all of it free: the load's own memory, the model it replaced, and a refused one.
+    loaded.Clear();
+    heap::LoadHandedOver();
 }
 
 // A dropped file that gives nothing to draw (a picture, a material file) leaves the model shown; the
@@ -180,6 +188,10 @@ bool App::ShowLoaded(ObjModel& loaded, const std::string& fileName) {
                               loaded.GetFaceCount());
             }
             modelNote = OverlayNote(fileName, std::string("no face it can draw") + counts);
+            // Skipped faces have had their line on stderr already.
+            if (loaded.GetFaceCount() == 0) {
+                ReportError(fileName.c_str(), "no face it can draw");
+            }
         }
         if (loadsStarted > 1) {
             return false;

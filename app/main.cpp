@@ -6,11 +6,14 @@
 #include "platform/drop_names.h"
 #include "platform/platform.h"
 #include "platform/program_environment.h"
+#include "platform/report_error.h"
 #include "resources/resource.h"
 #include "world/world.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 App theApp;
@@ -99,24 +102,25 @@ static void StopDrag() {
     }
 }
 
-static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The mouse's messages: the drags, the wheel. False for any other message.
+static bool MouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
         StartDrag(window, MK_LBUTTON, lParam);
-        return 0;
+        return true;
     case WM_RBUTTONDOWN:
         StartDrag(window, MK_RBUTTON, lParam);
-        return 0;
+        return true;
     case WM_MBUTTONDOWN:
         StartDrag(window, MK_MBUTTON, lParam);
-        return 0;
+        return true;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         if (!(wParam & dragButton)) {
             StopDrag();
         }
-        return 0;
+        return true;
     case WM_MOUSEMOVE:
         // A drag whose button is up without its release reaching us is over.
         if (dragButton != 0 && (wParam & dragButton)) {
@@ -124,17 +128,39 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         } else {
             StopDrag();
         }
-        return 0;
+        return true;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: the drag ends here.
         if (reinterpret_cast<HWND>(lParam) != window && dragButton != 0) {
             dragButton = 0;
             theApp.EndDrag();
         }
-        return 0;
+        return true;
     case WM_MOUSEWHEEL:
         theApp.Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return true;
+    }
+    return false;
+}
+
+// The menu's commands; false for one it does not have.
+static bool MenuCommand(HWND window, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+    case IDM_DRAWFPS:
+        drawFps = ToggleMenuCheck(GetMenu(window), IDM_DRAWFPS);
+        return true;
+    case IDM_EXIT:
+        DestroyWindow(window);
+        return true;
+    }
+    return false;
+}
+
+static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (MouseMessage(window, message, wParam, lParam)) {
         return 0;
+    }
+    switch (message) {
     case WM_KEYDOWN:
         if (wParam == 'R') {
             theApp.ResetView();
@@ -151,12 +177,7 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         theApp.Resize();
         return 0;
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDM_DRAWFPS:
-            drawFps = ToggleMenuCheck(GetMenu(window), IDM_DRAWFPS);
-            return 0;
-        case IDM_EXIT:
-            DestroyWindow(window);
+        if (MenuCommand(window, wParam)) {
             return 0;
         }
         break;
@@ -208,6 +229,8 @@ static void SetFrameTitle() {
     SetWindowTextA(mainWindow, length >= 0 ? szTitleBuffer : appTitle);
 }
 
+static int RunMessageLoop();
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     PrepareStandardStreams();
     const int early = HandleCommandLine(ParseCommandLine(ProgramArguments()));
@@ -223,14 +246,39 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!CreateMainWindow(instance, showCommand)) {
         return 1;
     }
-    if (!theApp.Create(mainWindow)) {
+    // Under a tight address space the driver leaves little room: running out of it is said in a line
+    // and ends the program, rather than aborting it.
+    try {
+        if (!theApp.Create(mainWindow)) {
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportError("pellucor", "out of memory while starting");
         return 1;
     }
     theApp.Resize();
-    World::Instance()->Init();
+    try {
+        World::Instance()->Init();
+    } catch (const std::bad_alloc&) {
+        ReportError("pellucor", "out of memory while building the map");
+        return 1;
+    }
     drawFps = (GetMenuState(GetMenu(mainWindow), IDM_DRAWFPS, MF_BYCOMMAND) & MF_CHECKED) != 0;
     DragAcceptFiles(mainWindow, TRUE);
 
+    try {
+        return RunMessageLoop();
+    } catch (const std::bad_alloc&) {
+        // It may have come through the GL driver, which is left in no state to be shut down: the
+        // process ends at once.
+        ReportError("pellucor", "out of memory while drawing");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+// Messages between frames until WM_QUIT, whose code it returns.
+static int RunMessageLoop() {
     MSG msg;
     for (;;) {
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -6,6 +6,7 @@
 #include "model/material_images.h"
 #include "model/normals.h"
 
+#include <new>
 #include <system_error>
 
 ModelLoader::~ModelLoader() {
@@ -18,11 +19,33 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     job->model.SetReadMaterials(job->materials);
     Model& loadable = job->model;
     job->loaded = loadable.Load(job->fileName.c_str());
-    if (job->loaded && job->normals) {
-        job->loaded = ComputeNormals(job->model, &job->watch.stop);
+    // Out of memory, the model is refused and the window goes on with the one it shows.
+    try {
+        if (job->loaded && job->normals) {
+            std::size_t unusable = 0;
+            job->loaded = ComputeNormals(job->model, &job->watch.stop, &unusable);
+            if (unusable > 0) {
+                job->unusableNormals = std::to_string(unusable) +
+                                       (unusable == 1 ? " normal that cannot be used was worked out"
+                                                      : " normals that cannot be used were worked out");
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        job->model.Clear();
+        job->loaded = false;
+        job->outOfMemory = true;
     }
-    if (job->loaded && job->materials) {
-        TakeMaterials(*job);
+    // Out of memory for the images, the model shows without them.
+    try {
+        if (job->loaded && job->materials) {
+            TakeMaterials(*job);
+        }
+    } catch (const std::bad_alloc&) {
+        std::vector<MaterialImage>().swap(job->model.images);
+        for (Material& material : job->model.materials) {
+            material.image = -1;
+        }
+        job->problems.emplace_back(job->fileName, "Not enough memory for its textures");
     }
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
@@ -109,16 +132,31 @@ void ModelLoader::TakeMaterials(Job& job) {
     }
 }
 
-bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped,
+bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason,
+                           std::vector<std::string>& notes,
                            std::vector<std::pair<std::string, std::string>>* problems) {
     Join();
+    notes.clear();
     if (!job) {
         return false;
     }
-    const bool loaded = job->loaded;
+    bool loaded = job->loaded;
     fileName = job->fileName;
-    reason = job->model.LoadError();
-    skipped = loaded ? job->model.LoadWarning() : "";
+    reason = job->outOfMemory ? "Not enough memory to work out its normals" : job->model.LoadError();
+    // Binary bytes that give nothing to draw are some other kind of file, named as such: no model.
+    bool drawable = false;
+    for (const ModelObject& object : job->model.objects) {
+        drawable = drawable || !object.faces.empty();
+    }
+    if (loaded && !drawable && job->model.StartsBinary()) {
+        loaded = false;
+        reason = "not an OBJ text file";
+    }
+    for (const std::string& note : {std::string(job->model.LoadWarning()), job->unusableNormals}) {
+        if (loaded && !note.empty()) {
+            notes.push_back(note);
+        }
+    }
     if (problems != nullptr) {
         *problems = loaded ? std::move(job->problems) : std::vector<std::pair<std::string, std::string>>();
     }

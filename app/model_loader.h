@@ -45,12 +45,14 @@ class ModelLoader {
     // Once the load has ended: a model that loaded replaces what `target` holds (Model::Clear, then
     // its objects and counters) and the result is true; on failure `target` stays as it was. `reason`
     // says what went wrong, if anything (a load can succeed with an error part way through);
-    // `fileName` is the file the load was started with; `skipped` says how many faces a load that
-    // succeeded dropped and why, if any. Busy() is false after.
+    // `fileName` is the file the load was started with; `notes` are what else a load that succeeded
+    // has to say, a line each: how many faces it dropped and why, how many of the file's normals it
+    // could not use. A file of binary bytes (a NUL among its first) that gives no face to draw did not
+    // load: "not an OBJ text file". Busy() is false after.
     // With materials, `problems` gets one line a file that could not be used ({file, reason}), then
     // one for the materials named but never defined and one for images made smaller, after the
     // model's file name.
-    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped,
+    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::vector<std::string>& notes,
                   std::vector<std::pair<std::string, std::string>>* problems = nullptr);
 
   private:
@@ -62,6 +64,8 @@ class ModelLoader {
         bool normals = false;
         bool materials = false;
         std::vector<std::pair<std::string, std::string>> problems;
+        std::string unusableNormals;
+        bool outOfMemory = false;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;

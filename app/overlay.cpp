@@ -2,9 +2,8 @@
 #include "app/overlay.h"
 
 #include "engine/frame_timer.h"
+#include "text/font_text.h"
 #include "text/text_renderer.h"
-
-#include <algorithm>
 
 // The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
 #define COLOUR_CODE "\xff"
@@ -19,9 +18,8 @@ void PrintOverlay(const Model& model, int renderedCopies, const std::string& not
     text->Print(20, -1, COLOUR_CODE "1Faces: " COLOUR_CODE "2%d", model.GetFaceCount());
     text->Print(20, -1, COLOUR_CODE "1Rendered Copys: " COLOUR_CODE "2%d", renderedCopies);
     if (!note.empty()) {
-        // In the labels' red; a name's own 0xFF bytes would read as colour codes.
-        std::string shown = note;
-        std::replace(shown.begin(), shown.end(), '\xff', '?');
-        text->Print(20, -1, COLOUR_CODE "1%s", shown.c_str());
+        // In the labels' red, on black so that it reads on a red region too; the name's characters as
+        // the font holds them, which leaves no 0xFF to read as a colour code.
+        text->PrintOnBacking(20, -1, Colour(0.0f, 0.0f, 0.0f), COLOUR_CODE "1%s", FontText(note).c_str());
     }
 }

@@ -48,6 +48,14 @@ bool Unset(const Vec3& normal) {
     return normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f;
 }
 
+// Drawing rescales a normal by its length, from its square in float: a NaN or infinite part, a square
+// past float's range (1e38) or below it (1e-45) would leave the corner lit by the ambient term alone.
+bool Usable(const Vec3& normal) {
+    const double x = normal.x, y = normal.y, z = normal.z;
+    const double square = x * x + y * y + z * z;
+    return square >= std::numeric_limits<float>::denorm_min() && square <= std::numeric_limits<float>::max();
+}
+
 struct FaceNormal {
     double n[3] = {0.0, 0.0, 0.0}; // unit length, or zero for a triangle without area
 };
@@ -161,7 +169,21 @@ bool ObjectNormals(ModelObject& object, const std::atomic<bool>* stop) {
 
 } // namespace
 
-bool ComputeNormals(Model& model, const std::atomic<bool>* stop) {
+bool ComputeNormals(Model& model, const std::atomic<bool>* stop, std::size_t* unusable) {
+    std::size_t dropped = 0;
+    for (ModelObject& object : model.objects) {
+        for (Face& face : object.faces) {
+            for (Vertex& corner : face.corners) {
+                if (!Unset(corner.normal) && !Usable(corner.normal)) {
+                    corner.normal = Vec3(0.0f, 0.0f, 0.0f);
+                    ++dropped;
+                }
+            }
+        }
+    }
+    if (unusable) {
+        *unusable = dropped;
+    }
     for (ModelObject& object : model.objects) {
         if (Stopped(stop) || !ObjectNormals(object, stop)) {
             return false;

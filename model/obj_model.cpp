@@ -65,6 +65,8 @@ class TextInput {
           capacity(capacity_), watch(watch_) {}
 
     bool Stopped() const { return stopped; }
+    // Whether the first read held a NUL byte.
+    bool Binary() const { return binary; }
 
     // Once the input is used up every read finds nothing, so stopping here and stopping at the stream's
     // later end-of-file indicator give the same model.
@@ -210,6 +212,10 @@ class TextInput {
         }
         pos = reinterpret_cast<const unsigned char*>(buffer);
         end = pos + got;
+        if (firstRead) {
+            firstRead = false;
+            binary = got > 0 && std::memchr(buffer, 0, got) != nullptr;
+        }
         return got > 0;
     }
 
@@ -283,6 +289,8 @@ class TextInput {
     LoadWatch* watch;
     unsigned long long counted = 0;
     bool stopped = false;
+    bool firstRead = true;
+    bool binary = false;
 };
 
 bool FitsInt(int64_t index) {
@@ -1170,6 +1178,7 @@ bool ObjModel::Load(const char* fileName) {
     loadWarning[0] = '\0';
     missingFiles.clear();
     undefinedMaterials.clear();
+    startsBinary = false;
     if (fileName == nullptr) {
         SetLoadError(std::strerror(EINVAL));
         return false;
@@ -1206,6 +1215,7 @@ bool ObjModel::ReadFile(RegularFile& file) {
         TextInput in(file, buffer.get(), kChunk, watch);
         ObjReading reading(*this);
         reading.ParseLines(in);
+        startsBinary = in.Binary();
         if (!in.Stopped()) {
             return true;
         }

@@ -43,6 +43,9 @@ class ObjModel : public Model {
     int GetSkippedFaceCount() const { return skippedFaces; }
 
     bool HasTexCoords() const { return hasTexCoords; }
+    // Whether the last load's file held a NUL byte in its first chunk, as no text file does: a picture,
+    // an archive, a program.
+    bool StartsBinary() const { return startsBinary; }
 
     // Off (as built): every normal is (0, 0, 0). On, for the next Loads: each corner's normal is the
     // `vn` line its normal index names, in the numbering chosen for the file, and (0, 0, 0) where it
@@ -90,6 +93,7 @@ class ObjModel : public Model {
     LoadWatch* watch = nullptr;
     bool readNormals = false;
     bool readMaterials = false;
+    bool startsBinary = false;
     char loadWarning[320];
     std::string fileFolder;
     std::vector<std::pair<std::string, std::string>> missingFiles;

@@ -4,8 +4,9 @@
 
 namespace heap {
 
-// A model load has ended and was handed over: what the load itself, and any model it replaced, held is
-// free, and so is, after the next frame, what drawing the old model kept in the GL driver.
+// A model load has ended and was handed over, and what the load itself and any model it replaced or
+// refused held is free: the caller calls it after freeing them. Linux trims at the next swap, once what
+// drawing the old model kept in the GL driver is free too; Windows trims at once.
 void LoadHandedOver();
 
 } // namespace heap

@@ -1,16 +1,22 @@
 // The text overlay: builds the display-list font through GDI and prints formatted text with in-line
-// colour codes in window pixels. Font files are registered from memory. Text longer than 255 characters
-// is cut; printing allocates nothing.
+// colour codes in window pixels. Font files are read on a thread of their own, a read that does not end
+// given up, and registered from memory. Text longer than 255 characters is cut; printing allocates nothing.
 #include "text/text_renderer.h"
 
 #include "engine/engine.h"
 #include "platform/font_bitmaps.h"
 #include "platform/regular_file.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,6 +55,50 @@ const char* ReadFontFile(const char* fileName, RegularFile& file, std::vector<ch
     return file.Failed() ? file.Error() : nullptr;
 }
 
+// A read that does not end within this time (a hung share) is given up, and the program goes on without
+// the font; past the first moments the caller is let keep its window live.
+constexpr std::chrono::milliseconds kFontReadBound(1000);
+constexpr std::chrono::milliseconds kQuietWait(100);
+constexpr std::chrono::milliseconds kLiveStep(5);
+
+// The thread shares its read, so that one given up can go on to the end of a stalled read alone and
+// free it then.
+struct FontRead {
+    std::string fileName;
+    RegularFile file;
+    std::vector<char> bytes;
+    const char* refusal = nullptr;
+    bool done = false; // under `lock`
+    std::mutex lock;
+    std::condition_variable ended;
+
+    static void Run(const std::shared_ptr<FontRead>& read) {
+        const char* refusal = ReadFontFile(read->fileName.c_str(), read->file, read->bytes);
+        std::lock_guard<std::mutex> hold(read->lock);
+        read->refusal = refusal;
+        read->done = true;
+        read->ended.notify_all();
+    }
+};
+
+// True when the read ended within the bound.
+bool WaitForRead(FontRead& read, const std::function<void()>& keepLive) {
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> hold(read.lock);
+    while (!read.ended.wait_for(hold, kLiveStep, [&] { return read.done; })) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= kFontReadBound) {
+            return false;
+        }
+        if (waited >= kQuietWait && keepLive) {
+            hold.unlock();
+            keepLive();
+            hold.lock();
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TextRenderer::TextRenderer() : engine(nullptr), fontHeight(0), lastY(0), fontFileError() {
@@ -62,17 +112,31 @@ void TextRenderer::SetEngine(Engine* engine_) {
     engine = engine_;
 }
 
-bool TextRenderer::AddFontFile(std::string fileName) {
+bool TextRenderer::AddFontFile(std::string fileName, const std::function<void()>& keepLive) {
     HANDLE font = nullptr;
     {
-        RegularFile file;
-        std::vector<char> bytes;
-        const char* refusal = ReadFontFile(fileName.c_str(), file, bytes);
+        auto read = std::make_shared<FontRead>();
+        read->fileName = fileName;
+        bool finished = true;
+        try {
+            std::thread reader(FontRead::Run, read);
+            finished = WaitForRead(*read, keepLive);
+            if (finished) {
+                reader.join();
+            } else {
+                reader.detach();
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: read here and now, as before there was one.
+            FontRead::Run(read);
+        }
+        const char* refusal = finished ? read->refusal : "the read did not finish in 1 s";
         if (refusal == nullptr) {
             DWORD faces = 0;
-            font = bytes.empty() ? nullptr
-                                 : AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()),
-                                                        nullptr, &faces);
+            font = read->bytes.empty()
+                       ? nullptr
+                       : AddFontMemResourceEx(read->bytes.data(), static_cast<DWORD>(read->bytes.size()),
+                                              nullptr, &faces);
             refusal = font ? "" : "Not a font file that can be registered";
         }
         std::snprintf(fontFileError, sizeof fontFileError, "%s", refusal);
@@ -193,16 +257,7 @@ void TextRenderer::PrintAligned(int x, int y, int right, int, int align, const c
     std::vsnprintf(strText, sizeof(strText), format, args);
     va_end(args);
 
-    // Only the drawn bytes have width: a colour code's marker and key are skipped as Print skips them.
-    for (const char* p = strText; *p; ++p) {
-        if (*p == colourCode) {
-            if (p[1] != 0) {
-                ++p;
-            }
-            continue;
-        }
-        total += listWidths[static_cast<unsigned char>(*p)];
-    }
+    total = TextWidth(strText);
 
     switch (align) {
     case 0:
@@ -216,5 +271,59 @@ void TextRenderer::PrintAligned(int x, int y, int right, int, int align, const c
     default:
         return;
     }
+    Print(x, y, "%s", strText);
+}
+
+int TextRenderer::TextWidth(const char* text) const {
+    int total = 0;
+    // Only the drawn bytes have width: a colour code's marker and key are skipped as Print skips them.
+    for (const char* p = text; *p; ++p) {
+        if (*p == colourCode) {
+            if (p[1] != 0) {
+                ++p;
+            }
+            continue;
+        }
+        total += listWidths[static_cast<unsigned char>(*p)];
+    }
+    return total;
+}
+
+void TextRenderer::PrintOnBacking(int x, int y, const Colour& backing, const char* format, ...) {
+    char strText[256] = {};
+    if (!format) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(strText, sizeof(strText), format, args);
+    va_end(args);
+    if (y == -1) {
+        y = lastY + fontHeight;
+    }
+    // Down to the descenders, which reach about a quarter of the height below the baseline.
+    const int margin = 3;
+    const int left = x - margin, right = x + TextWidth(strText) + margin;
+    const int top = y, bottom = y + fontHeight + fontHeight / 4 + 1;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_ALPHA_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, engine->GetWidth(), engine->GetHeight(), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3f(backing.red, backing.green, backing.blue);
+    glRecti(left, top, right, bottom);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+
     Print(x, y, "%s", strText);
 }

@@ -1,7 +1,8 @@
 // Makes the README's picture of the demo from a real run: starts the built program on a private Xvfb
 // in a copy of its working directory, lets it draw for a moment, takes the window (menu bar and client
-// area) off the screen and writes it as a PNG. Then closes the program as its close box would.
-// Usage: screenshot <program> <working directory> <output.png> [program argument...]
+// area) off the screen and writes it as a PNG. Then closes the program as its close box would: through a
+// window manager, or without one (--no-window-manager, for a machine that has none) as one would.
+// Usage: screenshot [--no-window-manager] <program> <working directory> <output.png> [program argument...]
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
 
@@ -52,9 +53,15 @@ bool WritePng(const std::vector<uint32_t>& pixels, int width, int height, const 
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool windowManager = !(argc > 1 && std::string(argv[1]) == "--no-window-manager");
+    if (!windowManager) {
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
         std::fprintf(stderr,
-                     "usage: screenshot <program> <working directory> <output.png> [program argument...]\n");
+                     "usage: screenshot [--no-window-manager] <program> <working directory> <output.png> "
+                     "[program argument...]\n");
         return 2;
     }
     // The program starts in another folder, so a path relative to this one must not reach it as it is.
@@ -67,8 +74,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A window manager, so that the window can be closed as a person closes it.
-    if (!testx::StartWindowManager()) {
-        std::fprintf(stderr, "screenshot: no X server with a window manager\n");
+    if (windowManager ? !testx::StartWindowManager() : !testx::StartServer()) {
+        std::fprintf(stderr, windowManager ? "screenshot: no X server with a window manager\n"
+                                           : "screenshot: no X server\n");
         return 1;
     }
     testx::Program demo;
@@ -88,7 +96,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "screenshot: could not write %s\n", output.c_str());
         return 1;
     }
-    demo.Close();
+    if (windowManager) {
+        demo.Close();
+    } else {
+        demo.Delete();
+    }
     int code = demo.WaitForExit();
     std::printf("%s: %d x %d, the program exited with %d\n", output.c_str(), window.width, window.height,
                 code);

@@ -26,11 +26,13 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
 windows_zip="$PWD/build-win/pellucor-$version-win32.zip"
 windows=(-DPELLUCOR_WINDOWS_EXE="$windows_exe" -DPELLUCOR_WINDOWS_ZIP="$windows_zip" -DPELLUCOR_REQUIRE_WINDOWS=ON)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${windows[@]}"
+# The tests and benchmarks are asked for, as tools/run-demo.sh may have configured build/ without them.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DPELLUCOR_TESTS=ON -DPELLUCOR_BENCH=ON "${windows[@]}"
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLUCOR_SANITIZE=ON \
-    -DPELLUCOR_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${windows[@]}"
+    -DPELLUCOR_TESTS=ON -DPELLUCOR_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${windows[@]}"
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan -j"$jobs" --output-on-failure

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -173,12 +174,9 @@ FontBytes RegisteredBytes(const char* file) {
     return nullptr;
 }
 
-FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) {
-    FT_Library library = Library();
-    if (!library) {
-        return nullptr;
-    }
-    fontconfig::WaitUntilLoaded();
+// fontconfig's best match for the request among the system's and the registered fonts; null, reported,
+// for none.
+FcPattern* MatchFont(int weight, bool italic, const char* faceName) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) {
         return nullptr;
@@ -205,15 +203,16 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     FcPatternDestroy(pattern);
     if (!match) {
         ReportError("fontconfig", "No font matches \"%s\"", faceName ? faceName : "");
-        return nullptr;
     }
+    return match;
+}
 
+// The face of a match's file, from the registered bytes (kept in `bytes`) or from the file; null when it
+// does not load.
+FT_Face OpenFace(FT_Library library, FcPattern* match, FontBytes& bytes) {
     FcChar8* file = nullptr;
     int index = 0;
-    FcBool embolden = FcFalse;
-    FcMatrix* fcMatrix = nullptr;
     FT_Face face = nullptr;
-    FontBytes bytes;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         bytes = RegisteredBytes(reinterpret_cast<const char*>(file));
@@ -225,6 +224,38 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
             face = nullptr;
         }
     }
+    return face;
+}
+
+// A synthetic bold or oblique that the match asks for when no such face exists.
+void TakeSynthesis(FcPattern* match, FontObject& font) {
+    FcBool embolden = FcFalse;
+    FcMatrix* fcMatrix = nullptr;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    font.embolden = embolden == FcTrue;
+    // A synthetic oblique comes as a matrix.
+    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &fcMatrix) == FcResultMatch && fcMatrix) {
+        font.matrix.xx = static_cast<FT_Fixed>(fcMatrix->xx * 0x10000);
+        font.matrix.xy = static_cast<FT_Fixed>(fcMatrix->xy * 0x10000);
+        font.matrix.yx = static_cast<FT_Fixed>(fcMatrix->yx * 0x10000);
+        font.matrix.yy = static_cast<FT_Fixed>(fcMatrix->yy * 0x10000);
+        font.transformed = font.matrix.xx != 0x10000 || font.matrix.xy != 0 || font.matrix.yx != 0 ||
+                           font.matrix.yy != 0x10000;
+    }
+}
+
+FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) {
+    FT_Library library = Library();
+    if (!library) {
+        return nullptr;
+    }
+    fontconfig::WaitUntilLoaded();
+    FcPattern* match = MatchFont(weight, italic, faceName);
+    if (!match) {
+        return nullptr;
+    }
+    FontBytes bytes;
+    FT_Face face = OpenFace(library, match, bytes);
     if (!face) {
         ReportError("FreeType", "Cannot load the font for \"%s\"", faceName ? faceName : "");
         FcPatternDestroy(match);
@@ -233,17 +264,7 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     FontObject* font = new FontObject;
     font->face = face;
     font->bytes = std::move(bytes);
-    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-    font->embolden = embolden == FcTrue;
-    // A synthetic oblique comes as a matrix when no italic face exists.
-    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &fcMatrix) == FcResultMatch && fcMatrix) {
-        font->matrix.xx = static_cast<FT_Fixed>(fcMatrix->xx * 0x10000);
-        font->matrix.xy = static_cast<FT_Fixed>(fcMatrix->xy * 0x10000);
-        font->matrix.yx = static_cast<FT_Fixed>(fcMatrix->yx * 0x10000);
-        font->matrix.yy = static_cast<FT_Fixed>(fcMatrix->yy * 0x10000);
-        font->transformed = font->matrix.xx != 0x10000 || font->matrix.xy != 0 || font->matrix.yx != 0 ||
-                            font->matrix.yy != 0x10000;
-    }
+    TakeSynthesis(match, *font);
     FcPatternDestroy(match);
     SetSize(face, height);
     font->advances.fill(-1);
@@ -461,9 +482,15 @@ HANDLE AddFontMemResourceEx(PVOID data, DWORD size, PVOID, DWORD* fonts) {
     }
     const unsigned char* begin = static_cast<const unsigned char*>(data);
     FontSystem& sys = System();
-    // A name no file has, so that fontconfig's matches tell it apart.
-    const std::string name = "memory font " + std::to_string(++sys.memoryFonts);
-    const int faces = Register(name, std::vector<unsigned char>(begin, begin + size), true);
+    int faces = 0;
+    // As the system's call does, it fails rather than throws when memory runs out.
+    try {
+        // A name no file has, so that fontconfig's matches tell it apart.
+        const std::string name = "memory font " + std::to_string(++sys.memoryFonts);
+        faces = Register(name, std::vector<unsigned char>(begin, begin + size), true);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     if (faces <= 0) {
         return nullptr;
     }

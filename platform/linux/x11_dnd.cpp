@@ -1,7 +1,8 @@
 // Files dropped on a window: the receiving side of XDND (version 5) turned into WM_DROPFILES, with the
-// HDROP that DragQueryFileA reads and DragFinish frees. Only text/uri-list is taken, and only its
-// file: URIs on this host; other types, actions other than copy, and INCR transfers are turned down.
-// Each URI turned down is named on stderr.
+// HDROP that DragQueryFileA reads and DragFinish frees. Only text/uri-list is taken, whole or in
+// increments (INCR), and only its file: URIs on this host; other types and actions other than copy are
+// turned down. A URI turned down is named on stderr, several are counted; a drag of a version we do
+// not speak and a list that names nothing each get a line too.
 #include "platform/linux/x11_internal.h"
 #include "platform/report_error.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
 #include <unistd.h>
 #include <vector>
@@ -22,17 +24,21 @@ namespace {
 
 constexpr long kVersion = 5;
 constexpr long kOldestVersion = 3;
+// A list sent in increments is given up past this size: far more names than any drop holds.
+constexpr std::size_t kMaxIncrementalList = 16u << 20;
 
 struct DndAtoms {
     Atom aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, uriList,
-        property;
+        property, incr;
 };
 
 // The drag under way over one of our windows: XDND allows one at a time per target.
 struct Drag {
     Window source = 0;
     HWND target = nullptr;
-    bool acceptable = false; // the source offers text/uri-list
+    bool acceptable = false;  // the source offers text/uri-list
+    bool incremental = false; // the list is coming in increments, gathered in `list`
+    std::string list;
 };
 
 struct DndState {
@@ -50,10 +56,12 @@ DndState& dnd() {
         if (dpy) {
             const char* names[] = {"XdndAware",    "XdndEnter",      "XdndPosition",  "XdndStatus",
                                    "XdndLeave",    "XdndDrop",       "XdndFinished",  "XdndSelection",
-                                   "XdndTypeList", "XdndActionCopy", "text/uri-list", "PELLUCOR_XDND"};
-            Atom a[12];
-            XInternAtoms(dpy, const_cast<char**>(names), 12, False, a);
-            s->atoms = DndAtoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
+                                   "XdndTypeList", "XdndActionCopy", "text/uri-list", "PELLUCOR_XDND",
+                                   "INCR"};
+            Atom a[13];
+            XInternAtoms(dpy, const_cast<char**>(names), 13, False, a);
+            s->atoms =
+                DndAtoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]};
             s->ready = true;
         }
     }
@@ -156,6 +164,8 @@ std::string PathOfUri(const std::string& uri) {
 // text/uri-list: lines ended by CR LF (a bare LF is taken too), '#' lines are comments.
 std::vector<std::string> FilesOfUriList(const std::string& list) {
     std::vector<std::string> files;
+    std::size_t refused = 0;
+    std::string firstRefused;
     size_t start = 0;
     while (start < list.size()) {
         size_t end = list.find('\n', start);
@@ -170,22 +180,30 @@ std::vector<std::string> FilesOfUriList(const std::string& list) {
             std::string path = PathOfUri(line);
             if (!path.empty()) {
                 files.push_back(path);
-            } else {
-                ReportUnusableFile(line.c_str(), "Not a local file");
+            } else if (refused++ == 0) {
+                firstRefused = line;
             }
         }
         start = end + 1;
     }
+    if (refused == 1) {
+        ReportUnusableFile(std::string_view(firstRefused), "Not a local file");
+    } else if (refused > 1) {
+        ReportError("XDND", "%zu dropped URIs are not local files", refused);
+    } else if (files.empty()) {
+        ReportError("XDND", "The dropped list names no file");
+    }
     return files;
 }
 
-// Reads and deletes the converted selection on our window; empty when there is none.
-std::string TakeSelection(Window window) {
-    Atom type = None;
+// Reads and deletes the converted selection (or one increment of it) on our window; empty when there
+// is none. `type` is what the property held.
+std::string TakeSelection(Window window, Atom& type) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string text;
+    type = None;
     if (XGetWindowProperty(x11Display(), window, dnd().atoms.property, 0, 1 << 22, True, AnyPropertyType,
                            &type, &format, &count, &after, &data) == Success &&
         data && format == 8) {
@@ -208,9 +226,15 @@ void Finish(Window source, Window frame, bool accepted) {
 void OnEnter(HWND window, const XClientMessageEvent& message) {
     DndState& s = dnd();
     const long version = (message.data.l[1] >> 24) & 0xFF;
-    s.drag =
-        Drag{static_cast<Window>(message.data.l[0]), window,
-             version >= kOldestVersion && version <= kVersion && Accepts(window) && OffersUriList(message)};
+    const bool spoken = version >= kOldestVersion && version <= kVersion;
+    if (!spoken && Accepts(window)) {
+        ReportError("XDND", "A drag of version %ld is turned down: this window speaks %ld to %ld", version,
+                    kOldestVersion, kVersion);
+    }
+    s.drag = Drag{};
+    s.drag.source = static_cast<Window>(message.data.l[0]);
+    s.drag.target = window;
+    s.drag.acceptable = spoken && Accepts(window) && OffersUriList(message);
 }
 
 void OnPosition(Window frame, const XClientMessageEvent& message) {
@@ -236,15 +260,10 @@ void OnDrop(Window frame, const XClientMessageEvent& message) {
     XFlush(x11Display());
 }
 
-void OnSelection(HWND window, Window frame, const XSelectionEvent& event) {
+// The list, whole: its files are handed to the window as one drop.
+void Deliver(HWND window, Window frame, const std::string& list) {
     DndState& s = dnd();
-    if (s.drag.source == 0 || s.drag.target != window) {
-        return;
-    }
-    std::vector<std::string> files;
-    if (event.property != None) {
-        files = FilesOfUriList(TakeSelection(frame));
-    }
+    std::vector<std::string> files = FilesOfUriList(list);
     Finish(s.drag.source, frame, !files.empty());
     s.drag = Drag{};
     if (!files.empty()) {
@@ -252,6 +271,45 @@ void OnSelection(HWND window, Window frame, const XSelectionEvent& event) {
         s.drops.push_back(drop);
         x11Post(MSG{window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0, 0, {}});
     }
+}
+
+void OnSelection(HWND window, Window frame, const XSelectionEvent& event) {
+    DndState& s = dnd();
+    if (s.drag.source == 0 || s.drag.target != window || s.drag.incremental) {
+        return;
+    }
+    if (event.property == None) {
+        Finish(s.drag.source, frame, false);
+        s.drag = Drag{};
+        return;
+    }
+    Atom type = None;
+    std::string list = TakeSelection(frame, type);
+    // Deleting the INCR property asked for the first increment.
+    if (type == s.atoms.incr) {
+        s.drag.incremental = true;
+        return;
+    }
+    Deliver(window, frame, list);
+}
+
+// An increment of the list arrived; an empty one ends it.
+void OnIncrement(HWND window, Window frame) {
+    DndState& s = dnd();
+    Atom type = None;
+    const std::string part = TakeSelection(frame, type);
+    if (part.empty()) {
+        Deliver(window, frame, s.drag.list);
+        return;
+    }
+    if (s.drag.list.size() + part.size() > kMaxIncrementalList) {
+        ReportError("XDND", "The dropped list is turned down: it runs past %zu MiB",
+                    kMaxIncrementalList >> 20);
+        Finish(s.drag.source, frame, false);
+        s.drag = Drag{};
+        return;
+    }
+    s.drag.list += part;
 }
 
 } // namespace
@@ -266,6 +324,15 @@ bool x11HandleDndEvent(HWND window, Window frame, XEvent& event) {
             return false;
         }
         OnSelection(window, frame, event.xselection);
+        return true;
+    }
+    if (event.type == PropertyNotify) {
+        if (event.xproperty.window != frame || event.xproperty.atom != s.atoms.property) {
+            return false;
+        }
+        if (event.xproperty.state == PropertyNewValue && s.drag.incremental && s.drag.target == window) {
+            OnIncrement(window, frame);
+        }
         return true;
     }
     if (event.type != ClientMessage || event.xclient.format != 32) {

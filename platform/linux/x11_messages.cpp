@@ -82,6 +82,11 @@ void HandleEvent(XEvent& event) {
     case SelectionNotify:
         x11HandleDndEvent(w, x11WindowOf(w), event);
         break;
+    case PropertyNotify:
+        if (!x11HandleDndEvent(w, x11WindowOf(w), event)) {
+            x11WindowEvent(w, event);
+        }
+        break;
     default:
         x11WindowEvent(w, event);
         break;

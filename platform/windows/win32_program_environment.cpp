@@ -17,18 +17,8 @@ bool Handed(DWORD which) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-// Whether something is at `path`: anything but its absence counts, so that a folder or a link in the
-// working directory is reported as it stands and not passed over.
-bool Present(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return true;
-    }
-    const DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-}
-
 // The folder of the running .exe, with its final backslash; empty when it cannot be had.
-std::wstring ProgramFolder() {
+std::wstring ExeFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -65,14 +55,27 @@ void PrepareStandardStreams() {
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
-std::string DataFilePath(const std::string& name) {
+const char* StartingPlaceText() {
+    return "Shows an OBJ model on every region of a map: FILE, or model.obj from the folder it is\n"
+           "started in or, where that has none, from the folder of pellucor.exe, where the zip and\n"
+           "the installer put it beside the font file. A FILE named relative to the folder it is\n"
+           "started in is found from there. Installed, Pellucor is among the programs that\n"
+           "\"Open with\" offers for .obj files, and shows the file chosen.\n";
+}
+
+std::string ProgramFolder() {
+    const std::wstring folder = ExeFolder();
+    return folder.empty() ? std::string() : Utf8FromWide(folder.c_str());
+}
+
+bool PathPresent(const std::string& path) {
     std::wstring wide;
-    if (!WideFromUtf8(name.c_str(), wide) || wide.empty() || Present(wide)) {
-        return name;
+    if (!WideFromUtf8(path.c_str(), wide) || wide.empty()) {
+        return false;
     }
-    const std::wstring folder = ProgramFolder();
-    if (folder.empty() || !Present(folder + wide)) {
-        return name;
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return true;
     }
-    return Utf8FromWide((folder + wide).c_str());
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }

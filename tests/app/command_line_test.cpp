@@ -45,6 +45,16 @@ TEST(CommandLine, EachFormAsksForItsAction) {
         {{"m.obj", "--up"}, CommandLine::Misuse, false, "m.obj", "pellucor: --up needs an axis, y or z"},
         {{"--up", "Z"}, CommandLine::Misuse, false, "", "pellucor: --up takes y or z, not 'Z'"},
         {{"--up=", "m.obj"}, CommandLine::Misuse, false, "", "pellucor: --up takes y or z, not ''"},
+        {{"--up", "\x1b[2Jz\r"},
+         CommandLine::Misuse,
+         false,
+         "",
+         "pellucor: --up takes y or z, not '\\x1b[2Jz\\x0d'"},
+        {{"--up=" + std::string(5000, 'y')},
+         CommandLine::Misuse,
+         false,
+         "",
+         "pellucor: --up takes y or z, not '" + std::string(118, 'y') + "..." + std::string(119, 'y') + "'"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -101,6 +111,7 @@ TEST(Program, HelpVersionAndMisuseEndItWithTheirOutputAndCode) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(help.out.find("/usr/share/pellucor"), std::string::npos);
+    EXPECT_NE(help.out.find("from the program's own folder"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     Outcome version = RunProgram("--fit --version");

@@ -6,11 +6,14 @@
 
 #include "model/obj_model.h"
 #include "tests/demo/demo_view.h"
+#include "tests/support/stalling_fs.h"
+#include "tests/support/unusual_files.h"
 #include "tests/support/x_server.h"
 #include "tests/support/xdnd_source.h"
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +129,68 @@ TEST_F(ModelFileTest, FileOnTheCommandLineIsShownAndFittedWithFit) {
     }
 }
 
+// Started from another folder (a shell elsewhere, a file manager), the program finds its model and font
+// beside itself, as the build's run/ holds them; what the working directory holds comes first, as it
+// stands, even when it cannot be used.
+TEST_F(ModelFileTest, StartedElsewhereFindsItsFilesBesideItselfUnlessTheFolderHasThem) {
+    ASSERT_TRUE(work.Copy(demo::ProgramPath()));
+    const std::string beside =
+        work.path() + "/" + std::filesystem::path(demo::ProgramPath()).filename().string();
+    testx::TempDir elsewhere;
+    for (bool folderHasOne : {false, true}) {
+        SCOPED_TRACE(folderHasOne ? "a folder model.obj in the working directory"
+                                  : "an empty working directory");
+        if (folderHasOne) {
+            ASSERT_TRUE(std::filesystem::create_directory(elsewhere.path() + "/model.obj"));
+        }
+        ASSERT_TRUE(program.Start(beside, elsewhere.path()));
+        ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
+        ASSERT_TRUE(demo::WaitForClientArea(program));
+        ExpectPicture(Predict(folderHasOne ? "" : work.path() + "/model.obj", false),
+                      folderHasOne ? "folder_first" : "beside");
+        program.Close();
+        ExpectCleanExit();
+        EXPECT_EQ(testx::DataFileLines(program.Stderr()),
+                  folderHasOne ? std::vector<std::string>{"model.obj: Is a directory"}
+                               : std::vector<std::string>{})
+            << program.Stderr();
+    }
+}
+
+// The note reads on any region: red on a black box that covers its line; a name's characters are shown
+// as the font holds them (Windows-1252), and as '?' where it holds none (here a snowman and a CJK one).
+TEST_F(ModelFileTest, NoteIsRedOnBlackAndShowsTheNamesOwnCharacters) {
+    const std::string name = "caf\xc3\xa9 \xe2\x82\xac \xe2\x98\x83\xe5\x90\x8d.obj";
+    ASSERT_NO_FATAL_FAILURE(Start({"--fit", name}));
+    ExpectPicture(Predict("", false, "caf\xe9 \x80 ??.obj: No such file or directory"), "note");
+    EXPECT_EQ(program.Stderr(), name + ": No such file or directory\n");
+    // Whatever regions lie under it, in the note's band from its margin to past its end only black and
+    // the text's red show.
+    const demo::Picture shown = demo::ClientPicture(program);
+    ASSERT_FALSE(shown.empty());
+    const int top = demo::kLineTops[6] + 16;
+    int right = 0;
+    for (int y = top; y < top + 16; ++y) {
+        for (int x = demo::kLineX; x < demo::kWidth; ++x) {
+            if (shown.At(x, y) == demo::kRed) {
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_GT(right, demo::kLineX + 100) << "no red note";
+    int black = 0;
+    for (int y = top; y < top + 20; ++y) {
+        for (int x = demo::kLineX - 3; x <= right + 2; ++x) {
+            const uint32_t p = shown.At(x, y);
+            EXPECT_TRUE(p == demo::kBlack || p == demo::kRed) << "at (" << x << ", " << y << ")";
+            black += p == demo::kBlack;
+        }
+    }
+    EXPECT_GT(black, 1000);
+    ASSERT_NO_FATAL_FAILURE(ExitThroughMenu());
+    ExpectCleanExit();
+}
+
 TEST_F(ModelFileTest, UnusableFileIsReportedAndTheDemoRunsOn) {
     ASSERT_NO_FATAL_FAILURE(Start({"--fit", "missing.obj"}));
     ExpectPicture(Predict("", false, "missing.obj: No such file or directory"), "no_model");
@@ -166,8 +231,12 @@ TEST_F(ModelFileTest, DroppedFileReplacesTheModelAndAnUnusableOneKeepsIt) {
 
     testx::DropResult directory = Drop(testx::FileUri(work.path()));
     EXPECT_TRUE(directory.finishedAccepted) << "a local file, which the program then finds unusable";
-    EXPECT_TRUE(testx::WaitUntil([&] { return program.Stderr() == work.path() + ": Is a directory\n"; },
-                                 milliseconds(10000)))
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] {
+            return program.Stderr() ==
+                   "empty.obj: no face it can draw\n" + work.path() + ": Is a directory\n";
+        },
+        milliseconds(10000)))
         << program.Stderr();
     testx::DropResult remote = Drop("http://example.org/model.obj");
     EXPECT_TRUE(remote.finished);
@@ -198,7 +267,12 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
          "gone.obj: No such file or directory\n",
          0},
         {"folder", "/", {"folder.obj"}, "folder.obj: Is a directory", "folder.obj: Is a directory\n", 0},
-        {"no faces", "v 0 0 0\nv 1 0 0\n", {"points.obj"}, "points.obj: no face it can draw", "", 0},
+        {"no faces",
+         "v 0 0 0\nv 1 0 0\n",
+         {"points.obj"},
+         "points.obj: no face it can draw",
+         "points.obj: no face it can draw\n",
+         0},
         {"every face skipped",
          "v 0 0 0\nf 1 2 3\nf 1 5 6\n",
          {"skipped.obj"},
@@ -244,7 +318,7 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
 }
 
 // A picture or a material file dropped on the window gives nothing to draw: the model shown stays, its
-// counts too, and the line under them says why.
+// counts too, and the line under them and stderr say why, the picture named as no text at all.
 TEST_F(ModelFileTest, DroppedFileWithNothingToDrawKeepsTheModel) {
     // A 1 x 1 PNG, as a file manager would offer one lying next to the model.
     static const unsigned char png[] = {
@@ -258,15 +332,19 @@ TEST_F(ModelFileTest, DroppedFileWithNothingToDrawKeepsTheModel) {
     std::ofstream(work.path() + "/pyramid.mtl") << "newmtl stone\nKd 0.5 0.5 0.5\nmap_Kd texture.png\n";
     ASSERT_NO_FATAL_FAILURE(Start({"--fit", "pyramid.obj"}));
     ExpectPicture(Predict(work.path() + "/pyramid.obj", true), "before_drop");
-    for (const char* name : {"texture.png", "pyramid.mtl"}) {
+    std::string said;
+    for (const auto& [name, why] :
+         {std::pair<const char*, const char*>{"texture.png", "not an OBJ text file"},
+          {"pyramid.mtl", "no face it can draw"}}) {
         SCOPED_TRACE(name);
         const std::string file = work.path() + "/" + name;
         EXPECT_TRUE(Drop(testx::FileUri(file)).finishedAccepted);
-        ExpectPicture(Predict(work.path() + "/pyramid.obj", true, file + ": no face it can draw"), name);
+        ExpectPicture(Predict(work.path() + "/pyramid.obj", true, file + ": " + why), name);
+        said += file + ": " + why + "\n";
     }
     program.Close();
     ExpectCleanExit();
-    EXPECT_EQ(program.Stderr(), "");
+    EXPECT_EQ(program.Stderr(), said);
 }
 
 // A file of `size` bytes that takes no room on the disk: NUL bytes, which the loader reads as lines to
@@ -316,18 +394,23 @@ INSTANTIATE_TEST_SUITE_P(Ways, DuringALoad, testing::Values(Quit{"CloseBox", tru
                          });
 
 // A load long enough to show its progress ends with the model in place and the title back to normal;
-// a drop during a load stops it and loads the dropped file instead.
+// a drop during a load stops it and loads the dropped file instead. The first read is held half way
+// until the title shows the load, so that no machine is fast enough to end it first.
 TEST_F(ModelFileTest, TitleReturnsToNormalWhenALoadEndsAndADropStopsALoad) {
-    ASSERT_TRUE(MakeSparseFile(work.path() + "/long.obj", off_t{600} << 20));
+    testx::StallingFs fs;
+    // Only NUL bytes, read half way before the read is held.
+    ASSERT_TRUE(fs.Mount({{"long.obj", std::string(4096, '\0'), testx::StallingFile::AtRead, 2048}}))
+        << fs.Error();
+    std::filesystem::create_symlink(fs.Path() + "/long.obj", work.path() + "/long.obj");
     ASSERT_NO_FATAL_FAILURE(Start({"long.obj"}));
-    EXPECT_TRUE(program.WaitForTitle(IsLoadingTitle)) << program.Title();
+    EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor | Loading 50 %"; }))
+        << program.Title();
+    fs.Release();
     EXPECT_TRUE(
         program.WaitForTitle([](const std::string& t) { return t == "Pellucor"; }, milliseconds(60000)))
         << program.Title();
-    // Only NUL bytes: one object, with no faces and no points, as from an empty file.
-    std::ofstream(work.path() + "/empty.obj").flush();
-    ExpectPicture(Predict(work.path() + "/empty.obj", false, "long.obj: no face it can draw"),
-                  "long_load_done");
+    // Only NUL bytes: no text at all, so no model.
+    ExpectPicture(Predict("", false, "long.obj: not an OBJ text file"), "long_load_done");
 
     ASSERT_TRUE(MakeSparseFile(work.path() + "/huge.obj", off_t{1} << 40));
     EXPECT_TRUE(Drop(testx::FileUri(work.path() + "/huge.obj")).finishedAccepted);

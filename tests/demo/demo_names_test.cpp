@@ -84,6 +84,12 @@ TEST_F(NamesTest, DroppedUrisAreReadAsUrisAndTheOnesTurnedDownAreNamed) {
         {"file://elsewhere.example" + dir + "/sub",
          "file://elsewhere.example" + dir + "/sub: Not a local file", false},
         {"file://" + dir + "/%00x", "file://" + dir + "/%00x: Not a local file", false},
+        {"file://" + dir + "/a%3fb", dir + "/a?b: Is a directory", true},
+        {"file://" + dir + std::string("/x\0/sub", 7), "file://" + dir + "/x\\x00/sub: Not a local file",
+         false},
+        {"file://" + dir + "/bad%FF%C3%A9%C3", dir + "/bad\\xff\xc3\xa9\\xc3: No such file or directory",
+         true},
+        {"http://example.org/\xff\xfe.obj", "http://example.org/\\xff\\xfe.obj: Not a local file", false},
     };
     ASSERT_NO_FATAL_FAILURE(Start({}));
     const testx::Rect client = program.ClientRect();
@@ -106,16 +112,64 @@ TEST_F(NamesTest, ADragOfAnotherXdndVersionIsTurnedDown) {
     ASSERT_EQ(mkdir((work.path() + "/sub").c_str(), 0700), 0);
     ASSERT_NO_FATAL_FAILURE(Start({}));
     const testx::Rect client = program.ClientRect();
-    for (int version : {2, 3, 4, 5, 6}) {
+    std::string expected;
+    for (int version : {2, 3, 4, 5, 6, 255}) {
         SCOPED_TRACE(version);
         const testx::DropResult drop =
             testx::DropUris(program.window(), client.x + 400, client.y + 300,
                             {testx::FileUri(work.path() + "/sub")}, milliseconds(15000), version);
-        EXPECT_EQ(drop.accepted, version >= 3 && version <= 5);
+        const bool spoken = version >= 3 && version <= 5;
+        EXPECT_EQ(drop.accepted, spoken);
+        expected += spoken ? work.path() + "/sub: Is a directory\n"
+                           : "XDND: A drag of version " + std::to_string(version) +
+                                 " is turned down: this window speaks 3 to 5\n";
+        EXPECT_TRUE(testx::WaitUntil([&] { return program.Stderr() == expected; }, milliseconds(10000)))
+            << program.Stderr();
     }
-    const std::string line = work.path() + "/sub: Is a directory\n";
-    EXPECT_TRUE(testx::WaitUntil([&] { return program.Stderr() == line + line + line; }, milliseconds(10000)))
-        << program.Stderr();
+    ExpectCleanExit();
+}
+
+// Lists as large drops and odd sources send them: in increments (INCR), naming nothing, or naming
+// thousands of URIs that are no local files, which get one line between them.
+TEST_F(NamesTest, ListsInIncrementsEmptyOrOfManyForeignUrisEachGetTheirLine) {
+    ASSERT_EQ(mkdir((work.path() + "/sub").c_str(), 0700), 0);
+    std::vector<std::string> large(3000, "# a comment line that a file manager would not write, for bulk");
+    large.push_back(testx::FileUri(work.path() + "/sub"));
+    const std::vector<std::string> foreign(10000, "http://example.org/model.obj");
+    const struct {
+        const char* what;
+        std::vector<std::string> uris;
+        std::size_t chunk;
+        bool accepted;
+        std::string line;
+    } cases[] = {
+        {"in increments", large, 4096, true, work.path() + "/sub: Is a directory"},
+        {"whole", large, 0, true, work.path() + "/sub: Is a directory"},
+        {"in one increment",
+         {testx::FileUri(work.path() + "/sub")},
+         1 << 16,
+         true,
+         work.path() + "/sub: Is a directory"},
+        {"empty", {}, 0, false, "XDND: The dropped list names no file"},
+        {"only comments", {"# nothing here"}, 0, false, "XDND: The dropped list names no file"},
+        {"10000 foreign URIs", foreign, 8192, false, "XDND: 10000 dropped URIs are not local files"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    const testx::Rect client = program.ClientRect();
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testx::DropResult drop = testx::DropUris(program.window(), client.x + 400, client.y + 300,
+                                                       c.uris, milliseconds(15000), 0, c.chunk);
+        EXPECT_TRUE(drop.finished);
+        EXPECT_EQ(drop.finishedAccepted, c.accepted);
+        if (c.chunk > 0) {
+            EXPECT_GE(drop.increments, 1);
+        }
+        expected += c.line + "\n";
+        EXPECT_TRUE(testx::WaitUntil([&] { return program.Stderr() == expected; }, milliseconds(10000)))
+            << program.Stderr().substr(0, 2000);
+    }
     ExpectCleanExit();
 }
 

@@ -37,7 +37,7 @@ class ShadeTest : public testing::Test {
     }
 
     // The program's picture once it holds still, and its exit code 0 after the close box.
-    demo::Picture Run(const std::vector<std::string>& arguments) {
+    demo::Picture Run(const std::vector<std::string>& arguments, const std::string& errors = "") {
         testx::Program program;
         EXPECT_TRUE(program.Start(demo::ProgramPath(), work.path(), {}, arguments));
         EXPECT_TRUE(program.WaitForWindow()) << program.Stderr();
@@ -45,7 +45,7 @@ class ShadeTest : public testing::Test {
         demo::Picture picture = demo::WaitForStill(program, mask);
         program.Close();
         EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
-        EXPECT_EQ(program.Stderr(), "");
+        EXPECT_EQ(program.Stderr(), errors);
         EXPECT_FALSE(picture.empty());
         return picture;
     }
@@ -199,6 +199,42 @@ TEST_F(ShadeTest, FilesOwnNormalsAreUsedInwardOrOutward) {
         << "without --shade no normal counts";
     SaveOnFailure(outward, "outward");
     SaveOnFailure(inward, "inward");
+}
+
+// Normals that lighting cannot use (not finite, or with a square out of float's range) are worked out
+// from the faces, as if the file had none, and stderr counts them once.
+TEST_F(ShadeTest, NormalsThatCannotBeUsedAreWorkedOutAndCounted) {
+    Write("sphere.obj", testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f));
+    const std::string outward =
+        testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f, 16, 24, testshape::SphereNormals::Outward);
+    const char* const unusable[] = {"vn nan nan nan", "vn inf 0 0", "vn 1e38 0 0", "vn 1e-45 0 0",
+                                    "vn 0 -inf 1"};
+    std::string text;
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; at < outward.size(); at = end + 1) {
+        end = outward.find('\n', at);
+        const std::string line = outward.substr(at, end - at);
+        text += (line.rfind("vn ", 0) == 0 ? unusable[lines++ % 5] : line) + "\n";
+    }
+    ASSERT_GT(lines, 5u);
+    const std::string file = Write("unusable.obj", text);
+    ObjModel read;
+    read.SetReadNormals(true);
+    ASSERT_TRUE(read.Load(file.c_str()));
+    std::size_t corners = 0;
+    for (const ModelObject& object : read.objects) {
+        for (const Face& face : object.faces) {
+            for (const Vertex& corner : face.corners) {
+                corners += corner.normal.x != 0.0f || corner.normal.y != 0.0f || corner.normal.z != 0.0f;
+            }
+        }
+    }
+    const demo::Picture computed = Run({"--shade", "sphere.obj"});
+    const demo::Picture worked =
+        Run({"--shade", "unusable.obj"},
+            "unusable.obj: " + std::to_string(corners) + " normals that cannot be used were worked out\n");
+    EXPECT_EQ(demo::Compare(worked, computed, mask).count, 0) << "as if the file gave no normal";
+    SaveOnFailure(worked, "unusable");
 }
 
 // A model dropped on the window follows the run's --shade: lit as the same light draws it.

@@ -12,6 +12,7 @@
 #include "tests/support/xdnd_source.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -39,7 +40,9 @@ class StalledFileTest : public testing::Test {
         ASSERT_TRUE(work.Copy(demo::RunDirectory() + "/model.obj"));
         ASSERT_TRUE(work.Copy(demo::RunDirectory() + "/AFTED___.TTF"));
         ASSERT_TRUE(fs.Mount({{"read.obj", CommentLines(), testx::StallingFile::AtRead, 500},
-                              {"open.obj", CommentLines(), testx::StallingFile::AtOpen, 0}}))
+                              {"open.obj", CommentLines(), testx::StallingFile::AtOpen, 0},
+                              {"read.ttf", CommentLines(), testx::StallingFile::AtRead, 500},
+                              {"open.ttf", CommentLines(), testx::StallingFile::AtOpen, 0}}))
             << fs.Error();
     }
 
@@ -99,6 +102,23 @@ TEST_F(StalledFileTest, AtStartUpTheWindowAnswersShowsTheShareReadAndClosesAtOnc
         EXPECT_GE(fs.StalledNow(), 1) << "the call must still be stalled";
         ExpectPromptCleanExit();
         EXPECT_EQ(program.Stderr(), "");
+    }
+}
+
+// The font file on a hung share, stalled at its read or its open: given up after a second and named,
+// the program goes on without it with the window live, and a close ends it at once.
+TEST_F(StalledFileTest, AStalledFontIsGivenUpAndNamedAndTheWindowStaysLive) {
+    for (const char* font : {"read.ttf", "open.ttf"}) {
+        SCOPED_TRACE(font);
+        std::filesystem::remove(work.path() + "/AFTED___.TTF");
+        std::filesystem::create_symlink(fs.Path() + "/" + font, work.path() + "/AFTED___.TTF");
+        ASSERT_NO_FATAL_FAILURE(Start({}));
+        ASSERT_NO_FATAL_FAILURE(ExpectLiveFor(milliseconds(2000)));
+        EXPECT_TRUE(testx::WaitUntil([&] { return testx::ShowsTheMap(demo::ClientPicture(program).pixels); },
+                                     milliseconds(20000)));
+        EXPECT_GE(fs.StalledNow(), 1) << "the font's read must still be stalled";
+        ExpectPromptCleanExit();
+        EXPECT_EQ(program.Stderr(), "AFTED___.TTF: the read did not finish in 1 s\n");
     }
 }
 

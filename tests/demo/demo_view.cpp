@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -139,12 +140,28 @@ bool AllOf(const Picture& picture, const testx::Rect& area, uint32_t colour) {
     return true;
 }
 
+namespace {
+
+// The program copied alone into a folder of its own, for runs without a data file: the one in run/
+// would find the file beside itself. Empty when the copy failed.
+const std::string& LoneProgram() {
+    static testx::TempDir folder;
+    static const std::string path =
+        folder.Copy(ProgramPath())
+            ? folder.path() + "/" + std::filesystem::path(ProgramPath()).filename().string()
+            : std::string();
+    return path;
+}
+
+} // namespace
+
 bool StartDemo(testx::Program& program, testx::TempDir& directory, bool withModel, bool withFont) {
     if ((withModel && !directory.Copy(RunDirectory() + "/model.obj")) ||
         (withFont && !directory.Copy(RunDirectory() + "/AFTED___.TTF"))) {
         return false;
     }
-    return program.Start(ProgramPath(), directory.path()) && program.WaitForWindow() &&
+    const std::string& path = withModel && withFont ? ProgramPath() : LoneProgram();
+    return !path.empty() && program.Start(path, directory.path()) && program.WaitForWindow() &&
            WaitForClientArea(program);
 }
 
@@ -246,6 +263,10 @@ Picture ReferenceView::Render(const BareModel* model, Pan pan, const std::vector
         glLoadIdentity();
     }
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == kNoteLine) {
+            state->engine.text.PrintOnBacking(kLineX, -1, Colour(0.0f, 0.0f, 0.0f), "%s", lines[i].c_str());
+            continue;
+        }
         state->engine.text.Print(kLineX, i == 0 ? kLineTops[0] : -1, "%s", lines[i].c_str());
         if (i == 1) {
             GLfloat position[4] = {};

@@ -24,6 +24,8 @@ std::string RunDirectory();
 std::vector<std::string> OverlayLines(int objects, int points, int faces, int copies);
 constexpr int kLineTops[7] = {20, 36, 52, 68, 84, 100, 116};
 constexpr int kLineX = 20;
+// The program's own note under the seven lines, red on a black box.
+constexpr std::size_t kNoteLine = 7;
 
 struct Picture {
     int width = 0;
@@ -47,7 +49,8 @@ Difference Compare(const Picture& got, const Picture& want, const std::vector<te
 bool AllOf(const Picture& picture, const testx::Rect& area, uint32_t colour);
 
 // Copies the chosen data files of the working directory into `directory`, starts the program there
-// and waits for its window and client area; false on failure.
+// and waits for its window and client area; false on failure. Without one of them the program runs
+// from a folder that lacks it too.
 bool StartDemo(testx::Program& program, testx::TempDir& directory, bool withModel = true,
                bool withFont = true);
 
@@ -75,7 +78,7 @@ class ReferenceView {
     bool ok() const;
 
     // The predicted client area: the scene with `model` for `pan` (no scene when `model` is null,
-    // only the cleared background), and the overlay `lines` over it.
+    // only the cleared background), and the overlay `lines` over it, an eighth (the note) on its box.
     Picture Render(const BareModel* model, Pan pan, const std::vector<std::string>& lines);
     // Where the FPS value is printed, to be masked.
     testx::Rect FpsValueArea() const;

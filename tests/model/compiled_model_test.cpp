@@ -98,6 +98,17 @@ std::vector<Case> Cases() {
     setter.SetRotation(&moved.objects[1], 30.0f, 0.0f, 0.0f, 1.0f);
     setter.SetScale(&moved.objects[1], 0.5f, 0.8f, 1.0f);
     cases.push_back(moved);
+    // Transforms alike but for one of their values: each object a part of its own.
+    Case scaled{"only the scale differs", {Strip(12, 0.0f), Strip(12, 0.5f)}, 2};
+    setter.SetTranslation(&scaled.objects[0], 0.1f, 0.0f, 0.0f);
+    setter.SetTranslation(&scaled.objects[1], 0.1f, 0.0f, 0.0f);
+    setter.SetScale(&scaled.objects[0], 0.6f, 0.6f, 1.0f);
+    setter.SetScale(&scaled.objects[1], 0.6f, 0.9f, 1.0f);
+    cases.push_back(scaled);
+    Case turned{"only the axis differs", {Strip(12, 0.0f), Strip(12, 0.5f)}, 2};
+    setter.SetRotation(&turned.objects[0], 20.0f, 0.0f, 0.0f, 1.0f);
+    setter.SetRotation(&turned.objects[1], 20.0f, 1.0f, 0.0f, 0.0f);
+    cases.push_back(turned);
     return cases;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -165,6 +166,64 @@ TEST(ComputeNormals, KeepsGivenNormalsAndWorksPerObject) {
     }
     for (const Vertex& corner : model.objects[2].faces[1].corners) {
         ExpectNormal(corner.normal, 0, 0, 1);
+    }
+}
+
+// A normal from the file that drawing cannot rescale is worked out as a missing one and counted; one
+// whose square is still a float, however small or large, stays as given.
+TEST(ComputeNormals, WorksOutNormalsThatCannotBeUsedAndCountsThem) {
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    const struct {
+        Vec3 normal;
+        bool kept;
+    } cases[] = {
+        {Vec3(nan, nan, nan), false}, {Vec3(0, nan, 1), false},   {Vec3(inf, 0, 0), false},
+        {Vec3(0, -inf, 0), false},    {Vec3(1e38f, 0, 0), false}, {Vec3(1e-45f, 0, 0), false},
+        {Vec3(0, 0, 1e-23f), false},  {Vec3(0, 0, 1e-22f), true}, {Vec3(1e19f, 0, 0), true},
+        {Vec3(0, 0, -2), true},       {Vec3(0, 1e-3f, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.normal.x << " " << c.normal.y << " " << c.normal.z);
+        Model model;
+        std::vector<Face> faces = {Triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0})};
+        faces[0].corners[0].normal = c.normal;
+        faces[0].corners[2].normal = c.normal;
+        model.objects.push_back(ObjectOf(faces));
+        std::size_t unusable = 99;
+        ASSERT_TRUE(ComputeNormals(model, nullptr, &unusable));
+        EXPECT_EQ(unusable, c.kept ? 0u : 2u);
+        const Vertex* corners = model.objects[0].faces[0].corners;
+        if (c.kept) {
+            EXPECT_EQ(std::memcmp(&corners[0].normal, &c.normal, sizeof c.normal), 0);
+        } else {
+            ExpectNormal(corners[0].normal, 0, 0, 1);
+            ExpectNormal(corners[2].normal, 0, 0, 1);
+        }
+        ExpectNormal(corners[1].normal, 0, 0, 1);
+    }
+}
+
+// A fan of nearly flat triangles about one apex: up to 1,024 of them the apex's normal is their
+// average, straight up; past that each keeps its own triangle's, tilted.
+TEST(ComputeNormals, AveragesUpToTheBoundOfSharedTriangles) {
+    for (int count : {1023, 1024, 1025}) {
+        SCOPED_TRACE(count);
+        std::vector<Face> fan;
+        for (int i = 0; i < count; ++i) {
+            const double a = 2 * M_PI * (i + 1) / count, b = 2 * M_PI * i / count;
+            fan.push_back(Triangle({0, 0.2f, 0},
+                                   {static_cast<float>(std::cos(a)), 0, static_cast<float>(std::sin(a))},
+                                   {static_cast<float>(std::cos(b)), 0, static_cast<float>(std::sin(b))}));
+        }
+        Model model;
+        model.objects.push_back(ObjectOf(fan));
+        ASSERT_TRUE(ComputeNormals(model));
+        const Vec3& apex = model.objects[0].faces[0].corners[0].normal;
+        if (count <= 1024) {
+            ExpectNormal(apex, 0, 1, 0, 1e-4);
+        } else {
+            EXPECT_LT(std::fabs(apex.y), 0.99f) << "its own triangle's normal, 11 degrees off";
+        }
     }
 }
 

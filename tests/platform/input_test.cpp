@@ -4,8 +4,12 @@
 
 #include "tests/support/x_server.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <utility>
+#include <vector>
 
 #include "platform/linux/x11_internal.h"
 
@@ -112,6 +116,61 @@ TEST(Keys, AsyncStateHasTheDownBitAndThePressedSinceBit) {
     for (int vk : {0, -1, 256, 0x10000}) {
         EXPECT_EQ(GetAsyncKeyState(vk), 0) << vk;
     }
+    DestroyWindow(window);
+}
+
+// Each button message carries the buttons held after its event: a click's release no longer holds its
+// button, so a press of another right after, with no move between, holds that one alone.
+TEST(Mouse, AButtonsMessagesHoldTheButtonsDownAfterTheirEvent) {
+    HWND window = layer::MakeWindow(false, true);
+    ASSERT_NE(window, nullptr);
+    Display* dpy = x11Display();
+    // The client area's window, as setting a pixel format makes it.
+    XVisualInfo visual;
+    ASSERT_TRUE(XMatchVisualInfo(dpy, DefaultScreen(dpy), 24, TrueColor, &visual));
+    const Window client = x11CreateClientWindow(window, visual);
+    ASSERT_NE(client, 0u);
+    XSync(dpy, False);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    ASSERT_TRUE(XTranslateCoordinates(dpy, client, DefaultRootWindow(dpy), 120, 80, &rootX, &rootY, &child));
+    Keyboard pointer;
+    ASSERT_NE(pointer.dpy, nullptr);
+    XTestFakeMotionEvent(pointer.dpy, -1, rootX, rootY, CurrentTime);
+    XSync(pointer.dpy, False);
+    layer::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    layer::received.clear();
+    for (const auto& [button, press] : {std::pair{1, true},
+                                        {1, false},
+                                        {3, true},
+                                        {3, false},
+                                        {2, true},
+                                        {1, true},
+                                        {2, false},
+                                        {1, false}}) {
+        XTestFakeButtonEvent(pointer.dpy, static_cast<unsigned>(button), press, CurrentTime);
+    }
+    XSync(pointer.dpy, False);
+    std::vector<std::pair<UINT, WPARAM>> buttons;
+    std::vector<LPARAM> places;
+    ASSERT_TRUE(layer::PumpUntil([&] {
+        buttons.clear();
+        places.clear();
+        for (const layer::Message& m : layer::received) {
+            if (m.message >= WM_LBUTTONDOWN && m.message <= WM_MBUTTONUP) {
+                buttons.emplace_back(m.message, m.wParam);
+                places.push_back(m.lParam);
+            }
+        }
+        return buttons.size() >= 8;
+    }));
+    EXPECT_EQ(places, std::vector<LPARAM>(8, MAKELPARAM(120, 80)));
+    const std::vector<std::pair<UINT, WPARAM>> want = {
+        {WM_LBUTTONDOWN, MK_LBUTTON}, {WM_LBUTTONUP, 0},
+        {WM_RBUTTONDOWN, MK_RBUTTON}, {WM_RBUTTONUP, 0},
+        {WM_MBUTTONDOWN, MK_MBUTTON}, {WM_LBUTTONDOWN, MK_MBUTTON | MK_LBUTTON},
+        {WM_MBUTTONUP, MK_LBUTTON},   {WM_LBUTTONUP, 0}};
+    EXPECT_EQ(buttons, want);
     DestroyWindow(window);
 }
 

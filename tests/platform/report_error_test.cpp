@@ -59,6 +59,19 @@ TEST(ReportError, ShortNamesAndTextsAreShownWholeWithControlBytesEscaped) {
         {"GLX", "Bad \x1b]0;title\x07 text", "GLX: Bad \\x1b]0;title\\x07 text\n"},
         {"caf\xc3\xa9 \xe2\x82\xac.obj", "Is a directory", "caf\xc3\xa9 \xe2\x82\xac.obj: Is a directory\n"},
         {"", "Failed", ": Failed\n"},
+        // Bytes that are not well-formed UTF-8 (stray, overlong, cut short, a surrogate) and C1 controls
+        // are escaped one by one; whole characters stay.
+        {"bad\xff\xfe\x80.obj", "Is a directory", "bad\\xff\\xfe\\x80.obj: Is a directory\n"},
+        {"over\xc0\xaf\xe0\x80\xaf.obj", "Failed", "over\\xc0\\xaf\\xe0\\x80\\xaf.obj: Failed\n"},
+        {"cut\xc3.obj\xe2\x82", "Failed", "cut\\xc3.obj\\xe2\\x82: Failed\n"},
+        {"sur\xed\xa0\x80\xf4\x90\x80\x80", "Failed", "sur\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80: Failed\n"},
+        {"c1\xc2\x9b"
+         "31m\xc2\x85.obj",
+         "Failed",
+         "c1\\xc2\\x9b"
+         "31m\\xc2\\x85.obj: Failed\n"},
+        {"\xf0\x9f\x97\xbf \xc2\xa0\xed\x9f\xbf.obj", "Failed",
+         "\xf0\x9f\x97\xbf \xc2\xa0\xed\x9f\xbf.obj: Failed\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Reported(c.what, c.text), c.line);
@@ -68,14 +81,15 @@ TEST(ReportError, ShortNamesAndTextsAreShownWholeWithControlBytesEscaped) {
 TEST(ReportError, ALongNameIsShortenedInItsMiddleAndTheLineKeepsItsReason) {
     const std::string reason = "File name too long";
     const std::string ascii = "/" + std::string(10000, 'a') + "/end.obj";
-    std::string accents, mixed;
+    std::string accents, mixed, invalid;
     for (int i = 0; i < 4000; ++i) {
         accents += "\xc3\xa9\xe2\x82\xac";
         mixed += i % 3 == 0 ? "\x1b" : "\xc3\xa9";
+        invalid += i % 3 == 0 ? "\xe2\x82" : i % 3 == 1 ? "\xff" : "\xe2\x82\xac";
     }
     // Each shifted by a byte, so that the cut falls at every place within a character or an escape.
-    for (const std::string& what :
-         {ascii, accents, "x" + accents, "xx" + accents, std::string(3000, '\x1b'), mixed, "x" + mixed}) {
+    for (const std::string& what : {ascii, accents, "x" + accents, "xx" + accents, std::string(3000, '\x1b'),
+                                    mixed, "x" + mixed, invalid, "x" + invalid}) {
         const std::string line = Reported(what, reason);
         SCOPED_TRACE(line.substr(0, 40));
         ASSERT_LT(line.size(), 700u);

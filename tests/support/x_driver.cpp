@@ -500,6 +500,21 @@ void Program::Close() {
     }
 }
 
+void Program::Delete() {
+    if (display && topLevel) {
+        Display* dpy = Dpy(display);
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = topLevel;
+        event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, topLevel, False, NoEventMask, &event);
+        XFlush(dpy);
+    }
+}
+
 void Program::Minimise() {
     if (display && topLevel) {
         SendToRoot(Dpy(display), topLevel, "WM_CHANGE_STATE", IconicState);

@@ -96,6 +96,9 @@ class Program {
 
     // Asks the window manager to close the window, as its close box does (_NET_CLOSE_WINDOW).
     void Close();
+    // Sends the window WM_DELETE_WINDOW itself, as a window manager does for its close box: the close
+    // where none runs.
+    void Delete();
     // Asks the window manager to iconify the window (WM_CHANGE_STATE).
     void Minimise();
     // Asks the window manager to restore and activate the window (_NET_ACTIVE_WINDOW).

@@ -16,7 +16,17 @@ namespace testx {
 namespace {
 
 struct Atoms {
-    Atom aware, enter, position, status, drop, finished, selection, actionCopy, uriList, targets, leave;
+    Atom aware, enter, position, status, drop, finished, selection, actionCopy, uriList, targets, leave, incr;
+};
+
+// A list sent in increments (ICCCM INCR): each is written once the target deleted the one before, and
+// an empty one ends it.
+struct Increments {
+    std::size_t chunk = 0; // 0: the list is sent whole
+    Window requestor = 0;
+    Atom property = None;
+    std::size_t sent = 0;
+    bool ended = false;
 };
 
 void Send(Display* dpy, Window to, Atom type, const long (&data)[5]) {
@@ -32,7 +42,8 @@ void Send(Display* dpy, Window to, Atom type, const long (&data)[5]) {
 }
 
 // Answers a request for the selection: the list as text/uri-list, or the types on offer.
-void Serve(Display* dpy, const Atoms& atoms, const XSelectionRequestEvent& request, const std::string& list) {
+void Serve(Display* dpy, const Atoms& atoms, const XSelectionRequestEvent& request, const std::string& list,
+           Increments& increments) {
     XEvent reply = {};
     reply.xselection.type = SelectionNotify;
     reply.xselection.display = dpy;
@@ -41,7 +52,14 @@ void Serve(Display* dpy, const Atoms& atoms, const XSelectionRequestEvent& reque
     reply.xselection.target = request.target;
     reply.xselection.time = request.time;
     reply.xselection.property = request.property != None ? request.property : request.target;
-    if (request.target == atoms.uriList) {
+    if (request.target == atoms.uriList && increments.chunk > 0) {
+        XSelectInput(dpy, request.requestor, PropertyChangeMask);
+        increments.requestor = request.requestor;
+        increments.property = reply.xselection.property;
+        long lowerBound = static_cast<long>(list.size());
+        XChangeProperty(dpy, request.requestor, reply.xselection.property, atoms.incr, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&lowerBound), 1);
+    } else if (request.target == atoms.uriList) {
         XChangeProperty(dpy, request.requestor, reply.xselection.property, atoms.uriList, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
     } else if (request.target == atoms.targets) {
@@ -74,8 +92,8 @@ int AwareVersion(Display* dpy, Window window, Atom aware) {
 
 // Handles events until `done` holds or the time is up, serving the selection meanwhile.
 template <class Done>
-void Pump(Display* dpy, const Atoms& atoms, const std::string& list, DropResult& result,
-          std::chrono::steady_clock::time_point until, Done done) {
+void Pump(Display* dpy, const Atoms& atoms, const std::string& list, Increments& increments,
+          DropResult& result, std::chrono::steady_clock::time_point until, Done done) {
     while (!done() && std::chrono::steady_clock::now() < until) {
         if (XPending(dpy) == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -85,7 +103,18 @@ void Pump(Display* dpy, const Atoms& atoms, const std::string& list, DropResult&
         XNextEvent(dpy, &event);
         if (event.type == SelectionRequest) {
             result.served = result.served || event.xselectionrequest.target == atoms.uriList;
-            Serve(dpy, atoms, event.xselectionrequest, list);
+            Serve(dpy, atoms, event.xselectionrequest, list, increments);
+        } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete &&
+                   increments.requestor != 0 && event.xproperty.window == increments.requestor &&
+                   event.xproperty.atom == increments.property && !increments.ended) {
+            const std::size_t size = std::min(increments.chunk, list.size() - increments.sent);
+            XChangeProperty(dpy, increments.requestor, increments.property, atoms.uriList, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data() + increments.sent),
+                            static_cast<int>(size));
+            XFlush(dpy);
+            increments.sent += size;
+            increments.ended = size == 0;
+            result.increments += size > 0;
         } else if (event.type == ClientMessage && event.xclient.message_type == atoms.status) {
             result.status = true;
             result.accepted = (event.xclient.data.l[1] & 1) != 0;
@@ -115,7 +144,7 @@ std::string FileUri(const std::string& path) {
 }
 
 DropResult DropUris(unsigned long target, int x, int y, const std::vector<std::string>& uris,
-                    std::chrono::milliseconds timeout, int sourceVersion) {
+                    std::chrono::milliseconds timeout, int sourceVersion, std::size_t incrementalChunk) {
     DropResult result;
     Display* dpy = XOpenDisplay(DisplayName().c_str());
     if (!dpy) {
@@ -123,10 +152,12 @@ DropResult DropUris(unsigned long target, int x, int y, const std::vector<std::s
     }
     const char* names[] = {"XdndAware",     "XdndEnter",    "XdndPosition",  "XdndStatus",
                            "XdndDrop",      "XdndFinished", "XdndSelection", "XdndActionCopy",
-                           "text/uri-list", "TARGETS",      "XdndLeave"};
-    Atom a[11];
-    XInternAtoms(dpy, const_cast<char**>(names), 11, False, a);
-    const Atoms atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]};
+                           "text/uri-list", "TARGETS",      "XdndLeave",     "INCR"};
+    Atom a[12];
+    XInternAtoms(dpy, const_cast<char**>(names), 12, False, a);
+    const Atoms atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
+    Increments increments;
+    increments.chunk = incrementalChunk;
     std::string list;
     for (const std::string& uri : uris) {
         list += uri + "\r\n";
@@ -143,10 +174,10 @@ DropResult DropUris(unsigned long target, int x, int y, const std::vector<std::s
         Send(dpy, target, atoms.position,
              {static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
               static_cast<long>(atoms.actionCopy)});
-        Pump(dpy, atoms, list, result, until, [&] { return result.status; });
+        Pump(dpy, atoms, list, increments, result, until, [&] { return result.status; });
         if (result.accepted) {
             Send(dpy, target, atoms.drop, {static_cast<long>(source), 0, CurrentTime, 0, 0});
-            Pump(dpy, atoms, list, result, until, [&] { return result.finished; });
+            Pump(dpy, atoms, list, increments, result, until, [&] { return result.finished; });
         } else {
             Send(dpy, target, atoms.leave, {static_cast<long>(source), 0, 0, 0, 0});
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,17 @@ struct DropResult {
     bool served = false;           // the target asked for the data
     bool finished = false;         // the target sent XdndFinished
     bool finishedAccepted = false; // ... saying it took the drop (version 5 targets)
+    int increments = 0;            // the increments of the list the target took
 };
 
 // "file://" and the path with the characters a URI may not hold percent-encoded.
 std::string FileUri(const std::string& path);
 
 // Drags `uris` (one per line of the list) over the top-level X window `target`, the pointer at the root
-// point (x, y), and drops them there, speaking XDND `version` (0: the target's, 5 at most).
+// point (x, y), and drops them there, speaking XDND `version` (0: the target's, 5 at most). With an
+// `incrementalChunk`, the list is sent in increments of that many bytes, as a large one is.
 DropResult DropUris(unsigned long target, int x, int y, const std::vector<std::string>& uris,
-                    std::chrono::milliseconds timeout = std::chrono::milliseconds(15000), int version = 0);
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(15000), int version = 0,
+                    std::size_t incrementalChunk = 0);
 
 } // namespace testx

@@ -5,14 +5,17 @@
 
 #include "platform/linux/x11_internal.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/sanitized.h"
 #include "tests/support/stalling_fs.h"
 
 #include <GL/gl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +160,32 @@ TEST(FontRegistration, FontMemoryIsRegisteredUntilItsHandleIsRemoved) {
     EXPECT_EQ(AddFontMemResourceEx(text, sizeof text, nullptr, nullptr), nullptr);
     EXPECT_EQ(fonts, 7u);
     EXPECT_TRUE(ApplicationFontFiles().empty());
+}
+
+// Memory running out while a font is registered fails the call, as the system's does, rather than
+// ending the process: in a child whose address space is kept below what a copy of the bytes needs.
+TEST(FontRegistration, FontMemoryThatCannotBeCopiedFailsTheCall) {
+#ifdef PELLUCOR_SANITIZED
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+#else
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    const auto registerUnderALimit = [] {
+        std::vector<unsigned char> font = Bytes(liberation);
+        font.resize(std::size_t{256} << 20);
+        unsigned long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%lu", &pages) != 1) {
+            std::_Exit(2);
+        }
+        std::fclose(statm);
+        const rlimit limit = {pages * 4096 + (std::size_t{64} << 20), RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+        DWORD fonts = 0;
+        std::_Exit(AddFontMemResourceEx(font.data(), static_cast<DWORD>(font.size()), nullptr, &fonts) ? 1
+                                                                                                       : 0);
+    };
+    EXPECT_EXIT(registerUnderALimit(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 // Widths are the observable identity of a font here: Arial's metric-compatible stand-in has Arial's widths.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -44,10 +45,14 @@ class WineStuckTest : public testing::Test {
         ASSERT_TRUE(ready) << "no X server, window manager or Wine prefix";
     }
 
-    // Starts the .exe from a run folder of its own with `arguments` (shell words), in a UTF-8 locale.
-    void Start(const std::string& arguments) {
+    // Starts the .exe from a run folder of its own with `arguments` (shell words), in a UTF-8 locale;
+    // `prepare` may change the folder first.
+    void Start(const std::string& arguments, const std::function<void(const std::string&)>& prepare = {}) {
         run = testwine::MakeRunFolder(fs::path(windowsExe).parent_path().string());
         ASSERT_FALSE(run.empty());
+        if (prepare) {
+            prepare(run);
+        }
         // Through exec, so that the window's _NET_WM_PID is the process started here.
         std::ofstream(run + "/start.sh")
             << "#!/bin/sh\nLC_ALL=C.UTF-8 exec wine pellucor.exe " << arguments << "\n";
@@ -63,15 +68,8 @@ class WineStuckTest : public testing::Test {
 };
 bool WineStuckTest::ready = false;
 
-TEST_F(WineStuckTest, AStalledReadAtStartUpKeepsTheWindowLiveAndTheCloseIsPrompt) {
-    std::string text;
-    while (text.size() < 1000) {
-        text += "# padding\n";
-    }
-    testx::StallingFs share;
-    ASSERT_TRUE(share.Mount({{"read.obj", text, testx::StallingFile::AtRead, 500}})) << share.Error();
-    ASSERT_NO_FATAL_FAILURE(Start("'" + share.Path() + "/read.obj'"));
-    ASSERT_TRUE(testx::WaitUntil([&] { return share.StalledNow() == 1; }, milliseconds(30000)));
+// Pings the window for two seconds: each must be answered within half a second.
+void ExpectLive(testx::Program& program) {
     ASSERT_GE(testx::PingTime(program.window(), milliseconds(10000)).count(), 0) << "first ping";
     milliseconds slowest(0);
     for (const Clock::time_point end = Clock::now() + milliseconds(2000); Clock::now() < end;) {
@@ -81,18 +79,71 @@ TEST_F(WineStuckTest, AStalledReadAtStartUpKeepsTheWindowLiveAndTheCloseIsPrompt
     }
     EXPECT_LE(slowest, milliseconds(500));
     std::printf("slowest ping answered in %lld ms\n", static_cast<long long>(slowest.count()));
-    // Wine's ReadFile of a regular file waits for the whole chunk asked for, so the half read before
-    // the stall is not counted yet.
-    EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor | Loading 0 %"; },
-                                     milliseconds(15000)))
-        << program.Title();
-    EXPECT_EQ(share.StalledNow(), 1);
+}
+
+void ExpectPromptExit(testx::Program& program) {
     const Clock::time_point closed = Clock::now();
     program.Close();
     EXPECT_EQ(program.WaitForExit(milliseconds(5000)), 0);
     std::printf(
         "closed to exited in %lld ms\n",
         static_cast<long long>(std::chrono::duration_cast<milliseconds>(Clock::now() - closed).count()));
+}
+
+std::string Padding() {
+    std::string text;
+    while (text.size() < 1000) {
+        text += "# padding\n";
+    }
+    return text;
+}
+
+TEST_F(WineStuckTest, AStalledReadAtStartUpKeepsTheWindowLiveAndTheCloseIsPrompt) {
+    testx::StallingFs share;
+    ASSERT_TRUE(share.Mount({{"read.obj", Padding(), testx::StallingFile::AtRead, 500}})) << share.Error();
+    ASSERT_NO_FATAL_FAILURE(Start("'" + share.Path() + "/read.obj'"));
+    ASSERT_TRUE(testx::WaitUntil([&] { return share.StalledNow() == 1; }, milliseconds(30000)));
+    ASSERT_NO_FATAL_FAILURE(ExpectLive(program));
+    // Wine's ReadFile of a regular file waits for the whole chunk asked for, so the half read before
+    // the stall is not counted yet.
+    EXPECT_TRUE(program.WaitForTitle([](const std::string& t) { return t == "Pellucor | Loading 0 %"; },
+                                     milliseconds(15000)))
+        << program.Title();
+    EXPECT_EQ(share.StalledNow(), 1);
+    ExpectPromptExit(program);
+}
+
+// The font file beside the .exe on a hung share: given up after a second and named, the window live,
+// the close prompt.
+TEST_F(WineStuckTest, AStalledFontReadIsGivenUpAndNamed) {
+    testx::StallingFs share;
+    ASSERT_TRUE(share.Mount({{"font.ttf", Padding(), testx::StallingFile::AtRead, 500}})) << share.Error();
+    ASSERT_NO_FATAL_FAILURE(Start("", [&](const std::string& folder) {
+        fs::remove(folder + "/AFTED___.TTF");
+        fs::create_symlink(share.Path() + "/font.ttf", folder + "/AFTED___.TTF");
+    }));
+    ASSERT_TRUE(testx::WaitUntil([&] { return share.StalledNow() == 1; }, milliseconds(30000)));
+    // Answered while the read is waited for. Once, early in the wait, Wine takes about 650 ms over an
+    // answer (its first peek at the thread's queue, it seems), so the bound here is a second.
+    const std::string line = "AFTED___.TTF: the read did not finish in 1 s";
+    int pings = 0;
+    milliseconds slowest(0);
+    for (const Clock::time_point end = Clock::now() + milliseconds(5000);
+         Clock::now() < end && program.Stderr().find(line) == std::string::npos; ++pings) {
+        const milliseconds took = testx::PingTime(program.window(), milliseconds(5000));
+        ASSERT_GE(took.count(), 0) << "a ping not answered";
+        slowest = std::max(slowest, took);
+    }
+    EXPECT_GE(pings, 1);
+    EXPECT_LE(slowest, milliseconds(1000));
+    std::printf("%d pings during the stall, slowest answered in %lld ms\n", pings,
+                static_cast<long long>(slowest.count()));
+    EXPECT_TRUE(testx::WaitUntil([&] { return program.Stderr().find(line + "\r\n") != std::string::npos; },
+                                 milliseconds(10000)))
+        << program.Stderr();
+    ASSERT_NO_FATAL_FAILURE(ExpectLive(program));
+    EXPECT_EQ(share.StalledNow(), 1);
+    ExpectPromptExit(program);
 }
 
 // A name far longer than a line, and one with control bytes (which Windows names cannot hold): the

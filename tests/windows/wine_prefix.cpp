@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -66,8 +67,20 @@ bool CreatePrefix(int seconds) {
     setenv("WINEPREFIX", prefix.c_str(), 1);
     setenv("WINEARCH", "win32", 1);
     setenv("WINEDEBUG", "-all", 1);
-    // No Mono or Gecko install prompts on the prefix's first start.
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    // No Mono or Gecko install prompts on the prefix's first start, and no menu builder, which would
+    // mirror the installer's Start-menu entry into the user's desktop menu.
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
+    // What Wine keeps per user outside the prefix (its links to the user's folders, caches) stays here too.
+    const std::string home = work + "/home";
+    std::error_code error;
+    fs::create_directory(home, error);
+    setenv("HOME", home.c_str(), 1);
+    for (const auto& [name, below] : {std::pair<const char*, const char*>{"XDG_CONFIG_HOME", "/.config"},
+                                      {"XDG_DATA_HOME", "/.local/share"},
+                                      {"XDG_CACHE_HOME", "/.cache"},
+                                      {"XDG_STATE_HOME", "/.local/state"}}) {
+        setenv(name, (home + below).c_str(), 1);
+    }
     pid_t boot = Spawn({"wineboot", "-i"}, work);
     int code = boot ? WaitExit(boot, seconds) : -1;
     if (code != 0) {

@@ -12,8 +12,10 @@ namespace testwine {
 // artefact then fails the tests that need it instead of skipping them.
 constexpr bool kWindowsRequired = PELLUCOR_REQUIRE_WINDOWS;
 
-// Sets WINEPREFIX (a new temporary folder), WINEDEBUG, WINEDLLOVERRIDES and WINEARCH for this process
-// and its children, and runs `wineboot -i` within `seconds`; false (with a line on stderr) on failure.
+// Sets WINEPREFIX (a new temporary folder), WINEDEBUG, WINEDLLOVERRIDES (Wine's menu builder off) and
+// WINEARCH for this process and its children, and HOME and the XDG_*_HOME folders inside the same
+// temporary folder, so that nothing is written outside it; then runs `wineboot -i` within `seconds`.
+// False (with a line on stderr) on failure.
 bool CreatePrefix(int seconds);
 // The temporary folder holding the prefix and every folder made by MakeRunFolder.
 std::string WorkFolder();

@@ -540,6 +540,15 @@ TEST_F(UnderWine, RedirectedStreamsStayAndStderrIsWrittenAsItGoes) {
     const pid_t version = testwine::Spawn({run + "/start.sh"}, run);
     ASSERT_EQ(version ? testwine::WaitExit(version, 60) : -1, 0);
     EXPECT_EQ(ReadFile(run + "/version.txt"), "pellucor 1.0.0\r\n");
+    // --help speaks of the .exe's folder, the installer and "Open with", not of a Linux installation.
+    std::ofstream(run + "/start.sh") << "#!/bin/sh\nexec wine pellucor.exe --help > help.txt\n";
+    const pid_t help = testwine::Spawn({run + "/start.sh"}, run);
+    ASSERT_EQ(help ? testwine::WaitExit(help, 60) : -1, 0);
+    const std::string helpText = ReadFile(run + "/help.txt");
+    for (const char* words : {"from the folder of pellucor.exe", "installer", "\"Open with\""}) {
+        EXPECT_NE(helpText.find(words), std::string::npos) << words << " in\n" << helpText;
+    }
+    EXPECT_EQ(helpText.find("/usr/share"), std::string::npos) << helpText;
 
     std::ofstream(run + "/start.sh") << "#!/bin/sh\nexec wine pellucor.exe\n";
     testx::Program program;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -143,6 +145,35 @@ TEST_F(LeafWalkTest, CopiesOutOfViewAreLeftOutAndThePictureStaysTheSame) {
         EXPECT_LE(steps, 257 - walk.Culled());
         compiled.Release();
     }
+}
+
+// Looking straight down far past the map's edge, where only the copies of a model set 150 units off
+// its leaf lie: each copy is kept or left out by where it lies, so those in view are drawn.
+TEST_F(LeafWalkTest, CopiesFarFromTheirLeavesAreDrawnWhereTheyLie) {
+    theApp.model.objects = {Block(0.0f, 2.0f, 150.0f, 152.0f, 6.0f)};
+    CompiledModel compiled;
+    compiled.Build(theApp.model, CompiledModel::DisplayLists);
+    while (!compiled.CompileStep(Clock::now())) {
+    }
+    const auto look = [] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        gluLookAt(0.0, 30.0, 150.0, 0.0, 0.0, 150.0, 0.0, 0.0, -1.0);
+    };
+    look();
+    World::Instance()->Render();
+    const std::vector<uint32_t> want = window.ReadPixels();
+    const long drawn = std::count_if(want.begin(), want.end(), [&](uint32_t p) { return p != want[0]; });
+    EXPECT_GT(drawn, 500) << "copies in view";
+    look();
+    World::Instance()->ApplyOrigin();
+    LeafWalk walk;
+    walk.Begin(*World::Instance(), compiled, false);
+    while (!walk.Step(Clock::now() + std::chrono::hours(1), false)) {
+    }
+    EXPECT_EQ(window.ReadPixels(), want);
+    EXPECT_GT(walk.Culled(), 128);
+    compiled.Release();
 }
 
 TEST_F(LeafWalkTest, BoxesEndTheWalkInOneStep) {
