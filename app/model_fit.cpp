@@ -72,7 +72,7 @@ void StandUp(Model& model) {
     }
 }
 
-std::string FitToLeaf(Model& model, bool zUp, float size) {
+std::string FitToLeaf(Model& model, bool zUp, float size, float inset) {
     Box box = BoundingBox(model, zUp);
     if (box.corners == 0) {
         return "";
@@ -107,8 +107,9 @@ std::string FitToLeaf(Model& model, bool zUp, float size) {
         }
     }
     const float s = static_cast<float>(scale);
-    const float shift[3] = {static_cast<float>(-scale * box.min[0]), static_cast<float>(-scale * box.min[1]),
-                            static_cast<float>(-scale * box.min[2])};
+    const float shift[3] = {static_cast<float>(inset - scale * box.min[0]),
+                            static_cast<float>(-scale * box.min[1]),
+                            static_cast<float>(inset - scale * box.min[2])};
     for (ModelObject& object : model.objects) {
         model.SetScale(&object, s, s, s);
         if (zUp) {
