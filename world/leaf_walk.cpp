@@ -1,7 +1,6 @@
 // Culling against the view's six planes, the nearest-first order and the drawing a part at a time.
 #include "world/leaf_walk.h"
 
-#include "app/app.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -71,8 +70,10 @@ void DrawBox(const float low[3], const float high[3]) {
 
 } // namespace
 
-void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nearestFirst) {
+void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nearestFirst,
+                     CopyLighting lighting_) {
     model = &compiled;
+    lighting = lighting_;
     next = 0;
     part = 0;
     copies = 0;
@@ -120,11 +121,14 @@ void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nea
 void LeafWalk::FinishLeaf(const Leaf& leaf, bool box) {
     ++copies;
     leaf.node->BeginLeaf();
-    // The quad takes the normal and texture coordinate the copy leaves, drawn or not.
-    model->RestoreCurrent();
-    if (box && hasBox) {
-        DrawBox(low, high);
+    {
+        const CopyLighting::Copy lit(lighting);
+        // The quad takes the normal and texture coordinate the copy leaves, drawn or not.
         model->RestoreCurrent();
+        if (box && hasBox) {
+            DrawBox(low, high);
+            model->RestoreCurrent();
+        }
     }
     leaf.node->EndLeaf();
 }
@@ -141,8 +145,10 @@ bool LeafWalk::Step(Clock::time_point deadline, bool boxes) {
             continue;
         }
         leaf.node->BeginLeaf();
-        model->RenderPart(part);
-        theApp.EndModelCopy();
+        {
+            const CopyLighting::Copy lit(lighting);
+            model->RenderPart(part);
+        }
         glPopMatrix();
         if (++part == partCount) {
             FinishLeaf(leaf, false);

@@ -5,6 +5,7 @@
 // drawn, after its copy, in tree order unless the walk was asked for the nearest leaves first.
 #pragma once
 
+#include "engine/copy_lighting.h"
 #include "model/compiled_model.h"
 #include "world/world.h"
 
@@ -17,8 +18,9 @@ class LeafWalk {
     using Clock = std::chrono::steady_clock;
 
     // Lays the walk out for the modelview and projection matrices in effect, which must already hold
-    // the world's origin.
-    void Begin(const World& world, const CompiledModel& model, bool nearestFirst);
+    // the world's origin. Each copy is drawn under `lighting` (by default none).
+    void Begin(const World& world, const CompiledModel& model, bool nearestFirst,
+               CopyLighting lighting = CopyLighting());
     // Draws parts of copies until `deadline` passes (at least one part). With `boxes`, every copy not yet
     // begun, and the rest of one under way, is drawn as its box instead, all at once. True when the
     // walk is done.
@@ -39,6 +41,7 @@ class LeafWalk {
     void FinishLeaf(const Leaf& leaf, bool box);
 
     const CompiledModel* model = nullptr;
+    CopyLighting lighting;
     std::vector<Leaf> leaves;
     size_t next = 0;
     size_t part = 0;
