@@ -53,6 +53,7 @@ class App : public Engine {
     // is drawn after it (the ground, the overlay) is not.
     void BeginModelCopy() const;
     void EndModelCopy() const;
+    const CopyLighting& Lighting() const { return lighting; }
 
     // The mouse's view controls, at client-area pixel positions: a drag turns the view about the point
     // looked at (`turn`) or pans it across the ground; the wheel's delta (120 a notch, positive away from

@@ -110,7 +110,7 @@ void MapNode::Render() const {
     ++theApp.renderedCopies;
     theApp.model.Render();
     theApp.EndModelCopy();
-    EndLeaf();
+    EndLeaf(theApp.Lighting());
 }
 
 void MapNode::BeginLeaf() const {
@@ -119,7 +119,8 @@ void MapNode::BeginLeaf() const {
     colour.Apply();
 }
 
-void MapNode::EndLeaf() const {
+void MapNode::EndLeaf(const CopyLighting& lighting) const {
+    lighting.Ground(colour);
     float w = static_cast<float>(width);
     float h = static_cast<float>(height);
     glBegin(GL_QUADS);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/colour.h"
+#include "engine/copy_lighting.h"
 #include "engine/singleton.h"
 
 #include <cstdint>
@@ -17,10 +18,10 @@ class MapNode {
     void Clear();
     void Render() const;
     // A leaf's drawing around its copy of the model: BeginLeaf moves the matrix to the leaf's corner and
-    // makes its colour current, EndLeaf draws its ground quad and restores the matrix. The copy's
-    // lighting is the caller's, between the two.
+    // makes its colour current, EndLeaf draws its ground quad, in the ground's colour of `lighting`, and
+    // restores the matrix. The copy's lighting is the caller's, between the two.
     void BeginLeaf() const;
-    void EndLeaf() const;
+    void EndLeaf(const CopyLighting& lighting = CopyLighting()) const;
     // The leaves of the subtree in drawing order.
     void CollectLeaves(std::vector<const MapNode*>& leaves) const;
 
