@@ -14,6 +14,12 @@ constexpr float kFitInset = (kLeafSize - kFitSize) / 2.0f;
 
 // Turns every object so that its +Z points up (+Y), with no scale or translation.
 void StandUp(Model& model);
+// Places the model as the options ask: fitted to a leaf or as it is, turned from Z up or not, whatever
+// it was placed as before. Returns FitToLeaf's note, or "".
+std::string PlaceModel(Model& model, bool fit, bool zUp);
+// The box around the model's drawn corners under their objects' transforms; false when it has no
+// triangle with finite corners.
+bool DrawnBox(const Model& model, float low[3], float high[3]);
 
 // Gives every object the same scale and translation (and, with `zUp`, the turn of StandUp), so that
 // the triangles' bounding box, scaled uniformly, fits the size x size footprint from (inset, inset)

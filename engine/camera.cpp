@@ -184,19 +184,26 @@ void Camera::OrbitAbout(const Vec3& pivot, float yaw, float pitch) {
         const double wanted =
             std::clamp(elevation + pitch * kRadiansPerDegree, kMinElevation * kRadiansPerDegree,
                        kMaxElevation * kRadiansPerDegree);
-        const double c = std::cos(wanted - elevation), s = std::sin(wanted - elevation);
         const D3 back(sight.x / level, 0.0, sight.z / level);
-        auto tilt = [&](const D3& q) {
+        auto tilt = [&](const D3& q, double angle) {
+            const double c = std::cos(angle), s = std::sin(angle);
             const double along = q.Dot(back), height = q.y;
             const D3 across = q - back * along - D3(0.0, height, 0.0);
-            const double newAlong = along * c - height * s, newHeight = along * s + height * c;
-            return across + back * newAlong + D3(0.0, newHeight, 0.0);
+            return across + back * (along * c - height * s) + D3(0.0, along * s + height * c, 0.0);
         };
-        const D3 tilted = tilt(e);
-        if (p.y + tilted.y >= std::min(static_cast<double>(kMinEyeHeight), static_cast<double>(eye.y))) {
-            e = tilted;
-            t = tilt(t);
+        // A tilt that would take the eye below the floor stops where it reaches it.
+        const double floor = std::min(static_cast<double>(kMinEyeHeight), static_cast<double>(eye.y));
+        double angle = wanted - elevation;
+        if (p.y + tilt(e, angle).y < floor) {
+            double allowed = 0.0;
+            for (int i = 0; i < 40; ++i) {
+                const double middle = (allowed + angle) / 2.0;
+                (p.y + tilt(e, middle).y < floor ? angle : allowed) = middle;
+            }
+            angle = allowed;
         }
+        e = tilt(e, angle);
+        t = tilt(t, angle);
     }
     const double c = std::cos(yaw * kRadiansPerDegree), s = std::sin(yaw * kRadiansPerDegree);
     auto turn = [&](const D3& q) { return D3(q.x * c + q.z * s, q.y, -q.x * s + q.z * c); };

@@ -51,7 +51,8 @@ class Camera {
     void ApproachPoint(const Vec3& point, float scale);
     // Turns eye and target together about the vertical through `pivot` by `yaw` degrees (as Orbit) and
     // about the level line through it across the view by `pitch` degrees up, the line of sight's
-    // elevation kept within Orbit's limits; a tilt that would take the eye below kMinEyeHeight is left out.
+    // elevation kept within Orbit's limits; a tilt that would take the eye below kMinEyeHeight stops
+    // there.
     void OrbitAbout(const Vec3& pivot, float yaw, float pitch);
     // Looks at the centre of the box around `corners` from the direction the view has, from the distance
     // at which they span `fraction` of the view's height or of its width (`aspect` = width / height),

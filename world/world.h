@@ -44,8 +44,11 @@ class World : public Singleton<World> {
     void Generate(uint16_t width, uint16_t height, const int* items);
     void Clear();
     void Render() const;
-    // The world's fixed offset, the first step of Render.
+    // The world's fixed offset, the first step of Render: the map's corner at (kOrigin, 0, kOrigin).
     void ApplyOrigin() const;
+    static constexpr float kOrigin = -50.0f;
+    // The leaf whose square holds the map point (x, z), or null off the map.
+    const MapNode* LeafAt(float x, float z) const;
 
     MapNode root;
 };

@@ -277,6 +277,7 @@ DWORD CheckMenuItem(HMENU menu, UINT id, UINT check);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+BOOL ScreenToClient(HWND window, POINT* point);
 
 // ---- keyboard and time ---------------------------------------------------------------------------------
 SHORT GetAsyncKeyState(int virtualKey);

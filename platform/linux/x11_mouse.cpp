@@ -1,8 +1,8 @@
 // The mouse of the Win32 layer: pointer events of a window's client area turned into its mouse
-// messages, and the capture. The implicit grab X makes while a button is down keeps a drag's events
-// coming to the client window wherever the pointer goes, as the capture does on Windows; with no button
-// down, the capture takes no pointer from other programs, as there. Double clicks go to windows whose
-// class asks for them; the horizontal wheel and the extra buttons are not reported.
+// messages, the capture, and screen positions in client coordinates. The implicit grab X makes while a button
+// is down keeps a drag's events coming to the client window wherever the pointer goes, as the capture does on
+// Windows; with no button down, the capture takes no pointer from other programs, as there. Double clicks go
+// to windows whose class asks for them; the horizontal wheel and the extra buttons are not reported.
 #include "platform/linux/x11_internal.h"
 
 #include <cstdlib>
@@ -155,4 +155,14 @@ HWND GetCapture() {
 
 UINT GetDoubleClickTime() {
     return kDoubleClickTime;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    int x = 0, y = 0;
+    if (!point || !x11IsLive(window) || !ClientPosition(window, point->x, point->y, &x, &y)) {
+        return FALSE;
+    }
+    point->x = x;
+    point->y = y;
+    return TRUE;
 }

@@ -63,6 +63,69 @@ double Turn(double from, double to) {
     return d > 180.0 ? d - 360.0 : (d <= -180.0 ? d + 360.0 : d);
 }
 
+struct Vec {
+    double x, y, z;
+};
+Vec Sub(const Vec& a, const Vec& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const Vec& a, const Vec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Length(const Vec& a) {
+    return std::sqrt(Dot(a, a));
+}
+Vec Unit(const Vec& a) {
+    const double l = Length(a);
+    return {a.x / l, a.y / l, a.z / l};
+}
+
+// The view's axes as gluLookAt makes them.
+struct Axes {
+    Vec forward, right, up;
+};
+Axes AxesOf(const View& v) {
+    Axes a;
+    a.forward = Unit(Vec{v.target[0] - v.eye[0], v.target[1] - v.eye[1], v.target[2] - v.eye[2]});
+    a.right = Unit(Cross(a.forward, Vec{v.up[0], v.up[1], v.up[2]}));
+    a.up = Cross(a.right, a.forward);
+    return a;
+}
+// The demo's 800 x 600 view under its 45-degree field of view.
+constexpr double kViewWidth = 800.0, kViewHeight = 600.0;
+const double kTanHalf = std::tan(22.5 * kPi / 180.0);
+
+// Where a point shows in the view, in pixels from the top left; false behind the eye.
+bool Project(const View& v, const Vec& p, double* x, double* y) {
+    const Axes a = AxesOf(v);
+    const Vec d = Sub(p, Vec{v.eye[0], v.eye[1], v.eye[2]});
+    const double ahead = Dot(d, a.forward);
+    if (ahead <= 0.0) {
+        return false;
+    }
+    *x = (Dot(d, a.right) / (ahead * kTanHalf * kViewWidth / kViewHeight) + 1.0) * kViewWidth / 2.0;
+    *y = (1.0 - Dot(d, a.up) / (ahead * kTanHalf)) * kViewHeight / 2.0;
+    return true;
+}
+
+// The ground (y = 0) seen at a pixel position; false where the line of sight does not reach it.
+bool GroundUnder(const View& v, double x, double y, Vec* ground) {
+    const Axes a = AxesOf(v);
+    const double nx = 2.0 * x / kViewWidth - 1.0, ny = 1.0 - 2.0 * y / kViewHeight;
+    const double rx = nx * kTanHalf * kViewWidth / kViewHeight, ry = ny * kTanHalf;
+    const Vec ray{a.forward.x + a.right.x * rx + a.up.x * ry, a.forward.y + a.right.y * rx + a.up.y * ry,
+                  a.forward.z + a.right.z * rx + a.up.z * ry};
+    if (ray.y >= 0.0) {
+        return false;
+    }
+    const double t = -v.eye[1] / ray.y;
+    *ground = {v.eye[0] + ray.x * t, 0.0, v.eye[2] + ray.z * t};
+    return true;
+}
+
 // The test's side of the probe: a file the size of one record, mapped shared.
 class LookAtProbe {
   public:
@@ -182,11 +245,10 @@ void ExpectNear(const double* got, const double* want, double tolerance, const c
     }
 }
 
-TEST_F(DemoMouseTest, SidewaysDragTurnsAboutThePointKeepingHeightAndDistance) {
+TEST_F(DemoMouseTest, SidewaysDragTurnsTheViewKeepingHeightAndDistance) {
     Drag(1, 300, 300, 500, 300);
     const View inside = Settled();
     SCOPED_TRACE(testing::Message() << inside);
-    ExpectNear(inside.target, start.target, 1e-4, "target");
     EXPECT_NEAR(inside.eye[1], start.eye[1], 1e-3) << "height";
     EXPECT_NEAR(inside.Distance(), start.Distance(), 1e-3);
     ExpectNear(inside.up, start.up, 0.0, "up");
@@ -209,9 +271,10 @@ TEST_F(DemoMouseTest, VerticalDragTiltsBetweenAFewDegreesUpAndStraightDown) {
         int fromY, toY;
         double leastElevation, mostElevation;
     };
-    // Each drag goes well past its limit: from 73.8 degrees, over 130 degrees either way.
-    for (const Tilt& tilt : {Tilt{"down the window: toward straight down", 20, 580, 88.0, 90.0},
-                             Tilt{"up the window: toward the ground", 580, 20, 2.0, 10.0}}) {
+    // Each drag, from about the middle of the view, goes well past its limit: from 73.8 degrees, 140
+    // degrees either way. The presses lie apart, so as to make no double click.
+    for (const Tilt& tilt : {Tilt{"down the window: toward straight down", 300, 860, 88.0, 90.0},
+                             Tilt{"up the window: toward the ground", 320, -240, 2.0, 10.0}}) {
         SCOPED_TRACE(tilt.name);
         Drag(1, 400, tilt.fromY, 400, tilt.toY, 40);
         const View v = Settled();
@@ -222,43 +285,57 @@ TEST_F(DemoMouseTest, VerticalDragTiltsBetweenAFewDegreesUpAndStraightDown) {
         EXPECT_GT(v.eye[1], 0.0) << "the eye stays above the ground";
         EXPECT_NEAR(Turn(start.Bearing(), v.Bearing()), 0.0, 0.01)
             << "a vertical drag does not turn the view";
-        ExpectNear(v.target, start.target, 1e-4, "target");
     }
 }
 
-TEST_F(DemoMouseTest, WheelStepsAlongTheLineOfSightWithoutReachingThePoint) {
-    const int x = client.x + client.width / 2, y = client.y + client.height / 2;
-    // Button 4 is a notch away from the user: nearer.
-    std::vector<double> distances = {start.Distance()};
-    for (int notch = 0; notch < 2; ++notch) {
-        program.Click(x, y, 4);
-        distances.push_back(Settled().Distance());
+// The wheel steps toward the point under the pointer and keeps it there: the ground point behind it
+// on the pointer's line of sight stays at the pointer's pixel, each notch brings the eye nearer, and
+// neither 60 notches in nor 200 out pass the limits.
+TEST_F(DemoMouseTest, WheelStepsTowardThePointUnderThePointerKeepingItThere) {
+    const double px = 250.5, py = 420.5;
+    Vec ground;
+    ASSERT_TRUE(GroundUnder(start, px, py, &ground));
+    auto notches = [&](int count, int button, bool each) {
+        for (int notch = 0; notch < count; ++notch) {
+            program.Click(client.x + 250, client.y + 420, button);
+            if (each) {
+                Settled();
+            }
+        }
+        return Settled();
+    };
+    double last = Length(Sub(ground, Vec{start.eye[0], start.eye[1], start.eye[2]}));
+    const double first = last;
+    double worst = 0.0;
+    for (int notch = 1; notch <= 10; ++notch) {
+        const View v = notches(1, 4, false);
+        double x = 0, y = 0;
+        ASSERT_TRUE(Project(v, ground, &x, &y)) << v;
+        worst = std::max({worst, std::fabs(x - px), std::fabs(y - py)});
+        const double now = Length(Sub(ground, Vec{v.eye[0], v.eye[1], v.eye[2]}));
+        EXPECT_LT(now, last) << "notch " << notch << ": " << v;
+        last = now;
     }
-    ASSERT_LT(distances[1], distances[0]);
-    EXPECT_NEAR(distances[2] / distances[1], distances[1] / distances[0], 1e-4) << "a fixed fraction a notch";
+    std::printf("the point under the pointer moved at most %.3f px over 10 notches; the eye went from %.1f "
+                "to %.1f units of it\n",
+                worst, first, last);
+    EXPECT_LE(worst, 3.0);
+    EXPECT_LT(last, first * 0.6);
 
-    for (int notch = 0; notch < 60; ++notch) {
-        program.Click(x, y, 4);
-    }
-    const View in = Settled();
+    const View in = notches(60, 4, false);
     SCOPED_TRACE(testing::Message() << in);
-    ExpectNear(in.target, start.target, 1e-4, "target");
-    EXPECT_GT(in.Distance(), 0.1) << "never on the point, nor inside the near plane's distance of it";
-    for (int i = 0; i < 3; ++i) {
-        // Still on the same side of the point, along the same line.
-        EXPECT_NEAR(in.Offset(i) / in.Distance(), start.Offset(i) / start.Distance(), 1e-4);
-    }
+    EXPECT_GT(in.eye[1], 0.0) << "never through the surface";
+    EXPECT_GE(Length(Sub(ground, Vec{in.eye[0], in.eye[1], in.eye[2]})), 1.0);
+    double x = 0, y = 0;
+    ASSERT_TRUE(Project(in, ground, &x, &y));
+    EXPECT_NEAR(x, px, 3.0);
+    EXPECT_NEAR(y, py, 3.0);
 
-    for (int notch = 0; notch < 200; ++notch) {
-        program.Click(x, y, 5);
-    }
-    const View out = Settled();
+    const View out = notches(200, 5, false);
+    EXPECT_LT(Length(Sub(ground, Vec{out.eye[0], out.eye[1], out.eye[2]})), 460.0) << out;
     EXPECT_GT(out.Distance(), start.Distance() * 3) << out;
     // The far side of the 100 x 100 map stays inside the far plane at 1000.
     EXPECT_LT(out.Distance() + 150.0, 1000.0) << out;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(out.Offset(i) / out.Distance(), start.Offset(i) / start.Distance(), 1e-4);
-    }
 }
 
 TEST_F(DemoMouseTest, RightOrMiddleDragPansEyeAndPointTogether) {

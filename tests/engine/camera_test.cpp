@@ -346,12 +346,16 @@ TEST(Camera, OrbitAboutTurnsRigidlyAboutThePivotWithinTheTilts) {
         EXPECT_NEAR(elevation, std::clamp(startElevation + pitch, 5.0, 89.5), 1e-3) << pitch;
         EXPECT_GE(camera.eye.y, Camera::kMinEyeHeight);
     }
-    // A tilt toward the ground that would take a low eye under it, about a far point, is left out.
+    // A tilt toward the ground that would take a low eye under it, about a far point, stops at the
+    // floor, the distances kept.
     Camera low;
     low.Set(Vec3(0, 0, 0), Vec3(0, 4, 20), Vec3(0, 1, 0));
     Camera turned = low;
-    turned.OrbitAbout(Vec3(0, 0, -100), 0, -20);
-    EXPECT_NEAR(Distance(turned.eye, low.eye), 0.0, 1e-4);
+    const Vec3 far(0, 0, -100);
+    turned.OrbitAbout(far, 0, -20);
+    EXPECT_NEAR(turned.eye.y, Camera::kMinEyeHeight, 1e-3);
+    EXPECT_NEAR(Distance(turned.eye, far), Distance(low.eye, far), 1e-3);
+    EXPECT_LT(turned.target.y, 0.0f) << "tilted toward the ground";
 }
 
 // Framing: the box's centre looked at from the same direction, its farthest corner at the fraction of
