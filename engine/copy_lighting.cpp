@@ -1,4 +1,4 @@
-// The copies' light and its switch; nothing else of the GL state.
+// The copies' light, its switch and the colour of the ground under them; nothing else of the GL state.
 #include "engine/copy_lighting.h"
 
 #include "platform/platform.h"

@@ -47,8 +47,8 @@ struct BareModel {
     // so that a picture shows which pixels they cover.
     const float* colour = nullptr;
     // Lit as --shade lights the copies: one light from the viewer, an ambient part, both sides lit,
-    // lifted toward white; the ground unlit, at 60 % of its leaf's brightness. The corners' normals are taken as
-    // they are.
+    // lifted toward white; the ground unlit, at 60 % of its leaf's brightness. The corners' normals are
+    // taken as they are.
     bool lit = false;
     // The bounding box of every corner; empty (min > max) without triangles.
     float min[3] = {1e30f, 1e30f, 1e30f};
