@@ -102,27 +102,28 @@ static void StopDrag() {
     }
 }
 
-static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The mouse's messages: the drags, the wheel, the double click. False for any other message.
+static bool MouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
         StartDrag(window, MK_LBUTTON, lParam);
-        return 0;
+        return true;
     case WM_RBUTTONDOWN:
         StartDrag(window, MK_RBUTTON, lParam);
-        return 0;
+        return true;
     case WM_MBUTTONDOWN:
         StartDrag(window, MK_MBUTTON, lParam);
-        return 0;
+        return true;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         if (!(wParam & dragButton)) {
             StopDrag();
         }
-        return 0;
+        return true;
     case WM_LBUTTONDBLCLK:
         theApp.FrameAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
+        return true;
     case WM_MOUSEMOVE:
         pointerSeen = true;
         pointerX = GET_X_LPARAM(lParam);
@@ -133,21 +134,43 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         } else {
             StopDrag();
         }
-        return 0;
+        return true;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: the drag ends here.
         if (reinterpret_cast<HWND>(lParam) != window && dragButton != 0) {
             dragButton = 0;
             theApp.EndDrag();
         }
-        return 0;
+        return true;
     case WM_MOUSEWHEEL: {
         // The wheel's position is on the screen.
         POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ScreenToClient(window, &at);
         theApp.Wheel(at.x, at.y, GET_WHEEL_DELTA_WPARAM(wParam));
+        return true;
+    }
+    }
+    return false;
+}
+
+// The menu's commands; false for one it does not have.
+static bool MenuCommand(HWND window, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+    case IDM_DRAWFPS:
+        drawFps = ToggleMenuCheck(GetMenu(window), IDM_DRAWFPS);
+        return true;
+    case IDM_EXIT:
+        DestroyWindow(window);
+        return true;
+    }
+    return false;
+}
+
+static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (MouseMessage(window, message, wParam, lParam)) {
         return 0;
     }
+    switch (message) {
     case WM_KEYDOWN:
         switch (wParam) {
         case 'R':
@@ -173,12 +196,7 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         theApp.Resize();
         return 0;
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDM_DRAWFPS:
-            drawFps = ToggleMenuCheck(GetMenu(window), IDM_DRAWFPS);
-            return 0;
-        case IDM_EXIT:
-            DestroyWindow(window);
+        if (MenuCommand(window, wParam)) {
             return 0;
         }
         break;

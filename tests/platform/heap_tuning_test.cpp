@@ -1,6 +1,8 @@
 // The allocator's set-up for the frame loop, seen through glibc's own counters: the multi-megabyte
 // blocks the GL driver frees and takes again every frame must stay in the heap, neither mapped of their
-// own nor handed back, and only the first swap trims. A process of its own, since the set-up is global.
+// own nor handed back, and the first swap trims while a later one, with no model handed over since,
+// does not (the trim after a hand-over is model_memory_test's). A process of its own, since the set-up
+// is global.
 #include "platform/linux/heap_tuning.h"
 
 #include <gtest/gtest.h>
