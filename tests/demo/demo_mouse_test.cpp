@@ -147,6 +147,7 @@ class LookAtProbe {
         }
     }
     bool ok() const { return record != nullptr; }
+    uint64_t PixelReads() const { return __atomic_load_n(&record->pixelReads, __ATOMIC_SEQ_CST); }
 
     // The latest call and how many calls there were; false before the first or while one is written.
     bool Read(View* view, uint64_t* calls) const {
@@ -343,6 +344,26 @@ TEST_F(DemoMouseTest, WheelStepsTowardThePointUnderThePointerKeepingItThere) {
     EXPECT_GT(out.Distance(), start.Distance() * 3) << out;
     // The far side of the 100 x 100 map stays inside the far plane at 1000.
     EXPECT_LT(out.Distance() + 150.0, 1000.0) << out;
+}
+
+// The depth under the pointer is read once after each frame a wheel notch, a left press or a double
+// click waits for, and in no other frame: not while nothing happens, nor for a pan, a hover or a key.
+TEST_F(DemoMouseTest, TheDepthIsReadOnlyInTheFrameAfterAPointInput) {
+    EXPECT_EQ(probe.PixelReads(), 0u);
+    program.MoveTo(client.x + 200, client.y + 200);
+    program.MoveTo(client.x + 210, client.y + 220);
+    Drag(3, 300, 200, 350, 250);
+    program.Tap(XK_r);
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 0u) << "hovers, a pan and a key";
+    program.Click(client.x + 400, client.y + 300, 4);
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 1u) << "one wheel notch";
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 1u) << "the frames after it";
+    Drag(1, 300, 400, 320, 400);
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 2u) << "a left press";
 }
 
 TEST_F(DemoMouseTest, RightOrMiddleDragPansEyeAndPointTogether) {
