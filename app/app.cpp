@@ -14,8 +14,10 @@
 #include "text/text_renderer.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,10 @@ constexpr std::chrono::milliseconds kSmallModelWait(1000);
 constexpr unsigned long long kSmallModelBytes = 4ull << 20;
 // A load shows its progress in the title once it has run this long.
 constexpr std::chrono::milliseconds kProgressDelay(200);
+// The title says which axis is up for this long after U.
+constexpr std::chrono::milliseconds kUpNoteTime(3000);
+// A point this near a copy's box (in map units) is on that copy.
+constexpr float kCopyReach = 0.05f;
 // The overlay's line is shorter than stderr's: a long name gives up its middle before the reason would
 // run off the window.
 constexpr std::size_t kNoteNameRoom = 60;
@@ -38,7 +44,16 @@ std::string OverlayNote(const std::string& fileName, const std::string& text) {
 
 } // namespace
 
-App::App() : renderedCopies(0) {}
+App::App() : renderedCopies(0) {
+    mouseScene.copyAt = [this](const Vec3& point, Vec3 corners[8]) { return CopyAt(point, corners); };
+    mouseScene.nearestOnMap = [](const Vec3& point) {
+        const MapNode& root = World::Instance()->root;
+        const Vec3 map = MapFromScene(point);
+        return SceneFromMap(
+            Vec3(std::clamp(map.x, static_cast<float>(root.x), static_cast<float>(root.x + root.width)), 0.0f,
+                 std::clamp(map.z, static_cast<float>(root.y), static_cast<float>(root.y + root.height))));
+    };
+}
 
 App::~App() {}
 
@@ -201,15 +216,13 @@ bool App::ShowLoaded(ObjModel& loaded, const std::string& fileName) {
     }
     model.Clear();
     model.Adopt(loaded);
-    if (options.fit) {
-        const std::string note = FitToLeaf(model, options.zUp);
-        if (!note.empty()) {
-            ReportError(fileName.c_str(), "%s", note.c_str());
-            modelNote = OverlayNote(fileName, note);
-        }
-    } else if (options.zUp) {
-        StandUp(model);
+    const std::string note = PlaceModel(model, options.fit, options.zUp);
+    if (!note.empty()) {
+        ReportError(fileName.c_str(), "%s", note.c_str());
+        modelNote = OverlayNote(fileName, note);
     }
+    hasCopyBox = DrawnBox(model, copyLow, copyHigh);
+    mouse.Forget();
     return true;
 }
 
@@ -233,12 +246,78 @@ void App::EndDrag() {
     mouse.EndDrag();
 }
 
-void App::Wheel(int delta) {
-    CameraMouse::Wheel(camera[0], delta);
+void App::Wheel(int x, int y, int delta) {
+    mouse.Wheel(x, y, delta);
+}
+
+void App::FrameAt(int x, int y) {
+    mouse.FrameAt(x, y);
 }
 
 void App::ResetView() {
     SetStartView(camera[0]);
+    mouse.Forget();
+}
+
+// The model is placed again from its own positions, and the handed-over drawing compiled again for it.
+void App::ToggleUp() {
+    options.zUp = !options.zUp;
+    PlaceModel(model, options.fit, options.zUp);
+    hasCopyBox = DrawnBox(model, copyLow, copyHigh);
+    given.Show(model, given.Drawing());
+    mouse.Forget();
+    upNoteUntil = std::chrono::steady_clock::now() + kUpNoteTime;
+}
+
+const char* App::UpNote() const {
+    if (std::chrono::steady_clock::now() >= upNoteUntil) {
+        return nullptr;
+    }
+    return options.zUp ? "+Z is up (U: +Y)" : "+Y is up (U: +Z)";
+}
+
+void App::ReadPointerDepth(const Camera& drawn) {
+    int x = 0, y = 0;
+    if (!mouse.WantsDepth(&x, &y)) {
+        return;
+    }
+    const int width = GetWidth(), height = GetHeight();
+    GLfloat depth = 1.0f;
+    if (x >= 0 && y >= 0 && x < width && y < height) {
+        glReadPixels(x, height - 1 - y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    }
+    mouse.Picked(camera[0], drawn, width, height, depth, mouseScene);
+}
+
+// The copy whose box holds the point, else the one on the leaf under it.
+bool App::CopyAt(const Vec3& point, Vec3 corners[8]) const {
+    if (!hasCopyBox) {
+        return false;
+    }
+    const World* world = World::Instance();
+    const Vec3 map = MapFromScene(point);
+    std::vector<const MapNode*> leaves;
+    world->root.CollectLeaves(leaves);
+    const MapNode* leaf = nullptr;
+    for (const MapNode* candidate : leaves) {
+        const float x = map.x - candidate->x, z = map.z - candidate->y;
+        if (x >= copyLow[0] - kCopyReach && x <= copyHigh[0] + kCopyReach &&
+            map.y >= copyLow[1] - kCopyReach && map.y <= copyHigh[1] + kCopyReach &&
+            z >= copyLow[2] - kCopyReach && z <= copyHigh[2] + kCopyReach) {
+            leaf = candidate;
+            break;
+        }
+    }
+    leaf = leaf ? leaf : world->LeafAt(map.x, map.z);
+    if (!leaf) {
+        return false;
+    }
+    for (int c = 0; c < 8; ++c) {
+        corners[c] =
+            SceneFromMap(Vec3(leaf->x + (c & 1 ? copyHigh[0] : copyLow[0]), c & 2 ? copyHigh[1] : copyLow[1],
+                              leaf->y + (c & 4 ? copyHigh[2] : copyLow[2])));
+    }
+    return true;
 }
 
 void App::OnResize(int width, int height) {
@@ -284,6 +363,7 @@ void App::OnFrame() {
     BeginScene();
     ApplySceneView(camera[0]);
     World::Instance()->Render();
+    ReadPointerDepth(camera[0]);
     PrintOverlay(model, renderedCopies, modelNote);
     EndScene();
 }
@@ -303,6 +383,7 @@ void App::OnGivenFrame() {
         return;
     }
     renderedCopies = given.Copies();
+    ReadPointerDepth(given.FrameCamera());
     PrintOverlay(model, renderedCopies, modelNote);
     EndScene();
     given.Shown();

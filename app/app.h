@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "model/obj_model.h"
 
+#include <chrono>
 #include <string>
 
 class App : public Engine {
@@ -54,15 +55,23 @@ class App : public Engine {
     // is drawn after it (the ground, the overlay) is not.
     void BeginModelCopy() const;
     void EndModelCopy() const;
+    const CopyLighting& Lighting() const { return lighting; }
 
     // The mouse's view controls, at client-area pixel positions: a drag turns the view about the point
-    // looked at (`turn`) or pans it across the ground; the wheel's delta (120 a notch, positive away from
-    // the user) steps toward or away from the point; ResetView brings back the start view.
+    // pressed (`turn`) or pans it across the ground; the wheel's delta (120 a notch, positive away from
+    // the user) steps toward or away from the point under the pointer; FrameAt frames the copy at a
+    // pixel; ResetView brings back the start view. The points come from the depth read after the next
+    // frame, in that frame only.
     void BeginDrag(bool turn, int x, int y);
     void DragTo(int x, int y);
     void EndDrag();
-    void Wheel(int delta);
+    void Wheel(int x, int y, int delta);
+    void FrameAt(int x, int y);
     void ResetView();
+    // Turns the model shown (and every later one) between Y up and Z up, refitted with --fit.
+    void ToggleUp();
+    // For a few seconds after ToggleUp, which axis is up now, for the title; else null.
+    const char* UpNote() const;
 
     int renderedCopies;
     ObjModel model;
@@ -79,6 +88,10 @@ class App : public Engine {
     bool SampleArrows();
     void OnGivenFrame();
     bool ShowLoaded(ObjModel& loaded, const std::string& fileName);
+    // After a frame drawn from `drawn` (and before the overlay): the depth under the pointer, read only
+    // while a mouse input waits for it.
+    void ReadPointerDepth(const Camera& drawn);
+    bool CopyAt(const Vec3& point, Vec3 corners[8]) const;
 
     std::string modelFile = "model.obj";
     ModelOptions options;
@@ -91,6 +104,11 @@ class App : public Engine {
     CopyLighting lighting;
     GivenFrame given;
     CameraMouse mouse;
+    CameraMouse::Scene mouseScene;
+    // The box of the model's copy in its leaf, once placed.
+    bool hasCopyBox = false;
+    float copyLow[3] = {}, copyHigh[3] = {};
+    std::chrono::steady_clock::time_point upNoteUntil{};
 };
 
 // Defined by the program (and by tests that draw the world), constructed before WinMain.

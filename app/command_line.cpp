@@ -14,18 +14,21 @@ const char* UsageText() {
         std::string("Usage: pellucor [--fit] [--shade] [--materials] [--up y|z] [FILE]\n") +
         StartingPlaceText() +
         "\n"
-        "  --fit      scale the model to fill one region (6 x 6 units), resting on the ground\n"
-        "  --shade    light the model: its own normals, or ones worked out from its faces\n"
+        "  --fit      scale the model to stand in one region (4.8 of its 6 x 6 units), on the ground\n"
+        "  --shade    light the model (its own normals, or ones worked out from its faces) over a\n"
+        "             darker ground\n"
         "  --materials  draw the model's own materials: the colours and textures of its .mtl\n"
         "             files and its vertex colours (a face without keeps its region's colour)\n"
-        "  --up AXIS  the model's up axis: y (the default) or z, which is stood upright\n"
+        "  --up AXIS  the model's up axis: y (the default) or z, which is stood upright; U switches\n"
         "  --help     show this text and exit\n"
         "  --version  show the version and exit\n"
         "\n"
         "A model file dropped on the window replaces the one shown, with the same options.\n"
         "\n"
-        "Controls: the arrow keys pan the view; a left drag turns it about the point looked at, a right\n"
-        "or middle drag pans it, the wheel zooms in and out, R brings back the start view.\n";
+        "Controls: the arrow keys pan the view; a left drag turns it about the point pressed, a right\n"
+        "or middle drag pans it, the wheel zooms toward the point under the pointer and out, a double\n"
+        "click or F frames the copy under the pointer, U stands the model up or back, R or Home brings\n"
+        "back the start view.\n";
     return text.c_str();
 }
 

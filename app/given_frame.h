@@ -34,6 +34,8 @@ class GivenFrame {
     // Draws for one slice; true once the frame is drawn.
     bool Step();
     int Copies() const { return walk.Copies(); }
+    // The camera the frame under way (or shown last) was begun with.
+    const Camera& FrameCamera() const { return frameCamera; }
     // The frame drawn is on screen.
     void Shown();
 

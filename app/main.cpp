@@ -24,13 +24,16 @@ static HWND mainWindow = nullptr;
 static bool drawFps = false;
 // The MK_ bit of the button whose drag is under way, or 0.
 static WPARAM dragButton = 0;
+// Where the pointer was last seen over the client area, for F; the middle until then.
+static bool pointerSeen = false;
+static int pointerX = 0, pointerY = 0;
 
 static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 static bool RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASSEXA wcex = {};
     wcex.cbSize = sizeof(WNDCLASSEXA);
-    wcex.style = CS_HREDRAW | CS_VREDRAW;
+    wcex.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wcex.lpfnWndProc = MainWindowProc;
     wcex.cbClsExtra = 0;
     wcex.cbWndExtra = 0;
@@ -102,7 +105,7 @@ static void StopDrag() {
     }
 }
 
-// The mouse's messages: the drags, the wheel. False for any other message.
+// The mouse's messages: the drags, the wheel, the double click. False for any other message.
 static bool MouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -121,7 +124,13 @@ static bool MouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             StopDrag();
         }
         return true;
+    case WM_LBUTTONDBLCLK:
+        theApp.FrameAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return true;
     case WM_MOUSEMOVE:
+        pointerSeen = true;
+        pointerX = GET_X_LPARAM(lParam);
+        pointerY = GET_Y_LPARAM(lParam);
         // A drag whose button is up without its release reaching us is over.
         if (dragButton != 0 && (wParam & dragButton)) {
             theApp.DragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -136,9 +145,13 @@ static bool MouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             theApp.EndDrag();
         }
         return true;
-    case WM_MOUSEWHEEL:
-        theApp.Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+    case WM_MOUSEWHEEL: {
+        // The wheel's position is on the screen.
+        POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(window, &at);
+        theApp.Wheel(at.x, at.y, GET_WHEEL_DELTA_WPARAM(wParam));
         return true;
+    }
     }
     return false;
 }
@@ -162,8 +175,17 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
     }
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam == 'R') {
+        switch (wParam) {
+        case 'R':
+        case VK_HOME:
             theApp.ResetView();
+            return 0;
+        case 'F':
+            theApp.FrameAt(pointerSeen ? pointerX : theApp.GetWidth() / 2,
+                           pointerSeen ? pointerY : theApp.GetHeight() / 2);
+            return 0;
+        case 'U':
+            theApp.ToggleUp();
             return 0;
         }
         break;
@@ -213,15 +235,18 @@ static int HandleCommandLine(const CommandLine& commandLine) {
     return -1;
 }
 
-// The title of the next frame: the load's progress while one shows it, else the title with or
-// without the frame rate.
+// The title of the next frame: the load's progress while one shows it, which axis is up for a moment
+// after U, else the title with or without the frame rate.
 static void SetFrameTitle() {
     // An over-long title loses its tail at the buffer's end.
     char szTitleBuffer[100];
     const int percent = theApp.LoadingPercent();
     int length = -1;
+    const char* upNote = theApp.UpNote();
     if (percent >= 0) {
         length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | Loading %d %%", appTitle, percent);
+    } else if (upNote) {
+        length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | %s", appTitle, upNote);
     } else if (drawFps) {
         length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
                                FrameTimer::Instance()->GetFps());

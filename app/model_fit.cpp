@@ -72,7 +72,55 @@ void StandUp(Model& model) {
     }
 }
 
-std::string FitToLeaf(Model& model, bool zUp, float size) {
+std::string PlaceModel(Model& model, bool fit, bool zUp) {
+    for (ModelObject& object : model.objects) {
+        model.ResetTransform(&object);
+    }
+    if (fit) {
+        return FitToLeaf(model, zUp);
+    }
+    if (zUp) {
+        StandUp(model);
+    }
+    return "";
+}
+
+// Each object's own box, its eight corners under its transform: exact for the turns of a quarter that
+// Z up makes.
+bool DrawnBox(const Model& model, float low[3], float high[3]) {
+    bool any = false;
+    for (const ModelObject& object : model.objects) {
+        float own[2][3] = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+        bool has = false;
+        for (const Face& face : object.faces) {
+            for (const Vertex& corner : face.corners) {
+                const float* p = corner.position;
+                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+                    continue;
+                }
+                has = true;
+                for (int k = 0; k < 3; ++k) {
+                    own[0][k] = std::min(own[0][k], p[k]);
+                    own[1][k] = std::max(own[1][k], p[k]);
+                }
+            }
+        }
+        for (int c = 0; has && c < 8; ++c) {
+            const float in[3] = {own[c & 1][0], own[(c >> 1) & 1][1], own[(c >> 2) & 1][2]};
+            float out[3];
+            TransformPoint(object, in, out);
+            for (int k = 0; k < 3; ++k) {
+                low[k] = any ? std::min(low[k], out[k]) : out[k];
+                high[k] = any ? std::max(high[k], out[k]) : out[k];
+            }
+            any = true;
+        }
+    }
+    return any && std::isfinite(low[0]) && std::isfinite(low[1]) && std::isfinite(low[2]) &&
+           std::isfinite(high[0]) && std::isfinite(high[1]) && std::isfinite(high[2]);
+}
+
+std::string FitToLeaf(Model& model, bool zUp, float size, float inset) {
     Box box = BoundingBox(model, zUp);
     if (box.corners == 0) {
         return "";
@@ -107,8 +155,9 @@ std::string FitToLeaf(Model& model, bool zUp, float size) {
         }
     }
     const float s = static_cast<float>(scale);
-    const float shift[3] = {static_cast<float>(-scale * box.min[0]), static_cast<float>(-scale * box.min[1]),
-                            static_cast<float>(-scale * box.min[2])};
+    const float shift[3] = {static_cast<float>(inset - scale * box.min[0]),
+                            static_cast<float>(-scale * box.min[1]),
+                            static_cast<float>(inset - scale * box.min[2])};
     for (ModelObject& object : model.objects) {
         model.SetScale(&object, s, s, s);
         if (zUp) {

@@ -1,5 +1,5 @@
-// The demo's view of its scene: the start view, and the camera's transform with the turn and shift that
-// place the world before it. The world's own origin is the world's.
+// The demo's view of its scene: the start view, the camera's transform with the turn and shift that
+// place the world before it, and points carried between the map and the camera's coordinates.
 #pragma once
 
 #include "engine/camera.h"
@@ -8,3 +8,7 @@
 void SetStartView(Camera& camera);
 // The modelview matrix the world is drawn under, from an identity one.
 void ApplySceneView(const Camera& camera);
+// A point of the map (x and z as its cells count, the ground at y = 0) in the camera's coordinates,
+// and back: the turn and shift ApplySceneView and the world's origin make.
+Vec3 SceneFromMap(const Vec3& map);
+Vec3 MapFromScene(const Vec3& scene);

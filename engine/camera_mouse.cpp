@@ -1,4 +1,5 @@
-// Drag and wheel arithmetic for the camera; the camera keeps its own limits.
+// Drag, wheel and framing arithmetic for the camera, and the inputs that wait for a pixel's depth; the
+// camera keeps its own limits.
 #include "engine/camera_mouse.h"
 
 #include <algorithm>
@@ -23,6 +24,15 @@ void CameraMouse::BeginDrag(bool turn, int x, int y) {
     drag = turn ? Drag::Turn : Drag::Pan;
     dragX = x;
     dragY = y;
+    if (turn && framedPivot) {
+        pivot = framed;
+        pivotKnown = true;
+    } else if (turn) {
+        pivotKnown = false;
+        pivotWaits = true;
+        Want(x, y);
+    }
+    framedPivot = false;
 }
 
 void CameraMouse::DragTo(Camera& view, int x, int y, int height) {
@@ -31,7 +41,13 @@ void CameraMouse::DragTo(Camera& view, int x, int y, int height) {
     dragY = y;
     if (drag == Drag::Turn) {
         // As if the pointer held the scene: right turns it toward the right, down shows more of its top.
-        view.Orbit(-dx * kDegreesPerPixel, dy * kDegreesPerPixel);
+        const float yaw = -dx * kDegreesPerPixel, pitch = dy * kDegreesPerPixel;
+        if (pivotKnown) {
+            view.OrbitAbout(pivot, yaw, pitch);
+        } else {
+            waitingYaw += yaw;
+            waitingPitch += pitch;
+        }
     } else if (drag == Drag::Pan && height > 0) {
         const Vec3 d = view.eye - view.target;
         const double distance = d.Length();
@@ -45,6 +61,80 @@ void CameraMouse::EndDrag() {
     drag = Drag::None;
 }
 
-void CameraMouse::Wheel(Camera& camera, int delta) {
-    camera.Approach(static_cast<float>(std::pow(kNearerPerNotch, delta / 120.0)));
+void CameraMouse::Wheel(int x, int y, int delta) {
+    waitingWheel += delta;
+    framedPivot = false;
+    Want(x, y);
+}
+
+void CameraMouse::FrameAt(int x, int y) {
+    frameWaits = true;
+    Want(x, y);
+}
+
+void CameraMouse::Forget() {
+    framedPivot = false;
+}
+
+// A frame reads one pixel: inputs at several pixels before it take the last one's.
+void CameraMouse::Want(int x, int y) {
+    wantsDepth = true;
+    depthX = x;
+    depthY = y;
+}
+
+bool CameraMouse::WantsDepth(int* x, int* y) const {
+    *x = depthX;
+    *y = depthY;
+    return wantsDepth;
+}
+
+CameraMouse::Over CameraMouse::PointAt(const Camera& drawn, int width, int height, double depth,
+                                       Vec3* point) const {
+    if (depth < 1.0 && drawn.Unproject(width, height, depthX, depthY, depth, point)) {
+        return Over::Drawn;
+    }
+    return drawn.GroundPoint(width, height, depthX, depthY, point) ? Over::Ground : Over::Nothing;
+}
+
+void CameraMouse::Picked(Camera& camera, const Camera& drawn, int width, int height, double depth,
+                         const Scene& scene) {
+    if (!wantsDepth) {
+        return;
+    }
+    wantsDepth = false;
+    Vec3 point;
+    const Over over = PointAt(drawn, width, height, depth, &point);
+    if (pivotWaits) {
+        // Over black, the map's ground nearest the middle of the view.
+        if (over == Over::Drawn) {
+            pivot = point;
+        } else {
+            Vec3 middle(drawn.target.x, 0.0f, drawn.target.z);
+            drawn.GroundPoint(width, height, width / 2.0 - 0.5, height / 2.0 - 0.5, &middle);
+            pivot = scene.nearestOnMap ? scene.nearestOnMap(middle) : middle;
+        }
+        pivotKnown = true;
+        pivotWaits = false;
+        camera.OrbitAbout(pivot, waitingYaw, waitingPitch);
+        waitingYaw = waitingPitch = 0.0f;
+    }
+    if (waitingWheel != 0) {
+        const float scale = static_cast<float>(std::pow(kNearerPerNotch, waitingWheel / 120.0));
+        if (over == Over::Nothing) {
+            camera.Approach(scale);
+        } else {
+            camera.ApproachPoint(point, scale);
+        }
+        waitingWheel = 0;
+    }
+    if (frameWaits) {
+        frameWaits = false;
+        Vec3 corners[8];
+        if (over == Over::Drawn && height > 0 && scene.copyAt && scene.copyAt(point, corners)) {
+            camera.Frame(corners, 8, static_cast<double>(width) / height, kFrameFraction);
+            framed = camera.target;
+            framedPivot = true;
+        }
+    }
 }

@@ -1,12 +1,22 @@
-// The copies' light and its switch; nothing else of the GL state.
+// The copies' light, its switch and the colour of the ground under them; nothing else of the GL state.
 #include "engine/copy_lighting.h"
 
 #include "platform/platform.h"
 
+namespace {
+
+// Chosen by measuring a thin plate and a model on a ground disc on each leaf colour: the ground at this
+// share of its leaf's brightness, and the copies' faces lightened by this much white.
+constexpr float kGroundShade = 0.6f;
+constexpr float kCopyLift = 0.2f;
+
+} // namespace
+
 // One light from the viewer: its position is set under an identity model-view matrix, so it stays in
 // eye coordinates and follows the camera. The ambient part keeps the sides turned away from black; a
 // side facing the viewer shows the leaf's colour itself. Both sides of a triangle are lit, since
-// exported models are often inside out, and normals are rescaled after --fit's scale.
+// exported models are often inside out, and normals are rescaled after --fit's scale. The copies'
+// emission lifts every side toward white, which the unlit ground does not share.
 void CopyLighting::SetUp() const {
     if (!on) {
         return;
@@ -15,11 +25,13 @@ void CopyLighting::SetUp() const {
     const GLfloat diffuse[4] = {0.65f, 0.65f, 0.65f, 1.0f};
     const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const GLfloat fromViewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    const GLfloat lift[4] = {kCopyLift, kCopyLift, kCopyLift, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glLightfv(GL_LIGHT0, GL_AMBIENT, none);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, lift);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -38,5 +50,11 @@ void CopyLighting::BeginCopy() const {
 void CopyLighting::EndCopy() const {
     if (on) {
         glDisable(GL_LIGHTING);
+    }
+}
+
+void CopyLighting::Ground(const Colour& leaf) const {
+    if (on) {
+        glColor4f(leaf.red * kGroundShade, leaf.green * kGroundShade, leaf.blue * kGroundShade, leaf.alpha);
     }
 }

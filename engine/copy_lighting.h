@@ -1,7 +1,9 @@
 // The light the model's copies are drawn under (--shade), and its switch around each copy: a copy is
-// lit, what is drawn after it (the ground, the overlay) is not. Off, it makes no GL call at all. Which
-// copies are drawn, and how, is the caller's.
+// lit, what is drawn after it (the ground, darker, and the overlay) is not. Off, it makes no GL call at all.
+// Which copies are drawn, and how, is the caller's.
 #pragma once
+
+#include "engine/colour.h"
 
 class CopyLighting {
   public:
@@ -13,6 +15,9 @@ class CopyLighting {
     void SetUp() const;
     void BeginCopy() const;
     void EndCopy() const;
+    // Makes the colour of the ground under a copy current: the leaf's, darker, so that a lit copy
+    // stands apart from its ground; off, it leaves the leaf's colour as it is, with no call.
+    void Ground(const Colour& leaf) const;
 
     // A copy lit for the scope's lifetime, so that no way out of its drawing leaves the lighting on.
     class Copy {

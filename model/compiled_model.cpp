@@ -20,44 +20,6 @@ bool SameTransform(const ModelObject& a, const ModelObject& b) {
            std::memcmp(a.scale, b.scale, sizeof a.scale) == 0;
 }
 
-bool AnyNonZero(const float* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (values[i] != 0.0f || std::isnan(values[i])) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A point under an object's transform as ApplyTransform builds it: scaled, rotated about the axis
-// through the origin, then translated.
-void Transform(const ModelObject& object, const float in[3], float out[3]) {
-    double p[3] = {in[0], in[1], in[2]};
-    if (AnyNonZero(object.scale, 3)) {
-        for (int i = 0; i < 3; ++i) {
-            p[i] *= object.scale[i];
-        }
-    }
-    double axis[3] = {object.rotationAxis[0], object.rotationAxis[1], object.rotationAxis[2]};
-    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-    if (object.rotationAngle != 0.0f && length > 0.0) {
-        for (double& a : axis) {
-            a /= length;
-        }
-        const double angle = object.rotationAngle * 3.14159265358979323846 / 180.0;
-        const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
-        const double x = axis[0], y = axis[1], z = axis[2];
-        const double r[3] = {(t * x * x + c) * p[0] + (t * x * y - s * z) * p[1] + (t * x * z + s * y) * p[2],
-                             (t * x * y + s * z) * p[0] + (t * y * y + c) * p[1] + (t * y * z - s * x) * p[2],
-                             (t * x * z - s * y) * p[0] + (t * y * z + s * x) * p[1] +
-                                 (t * z * z + c) * p[2]};
-        std::copy(r, r + 3, p);
-    }
-    for (int i = 0; i < 3; ++i) {
-        out[i] = static_cast<float>(p[i] + object.translation[i]);
-    }
-}
-
 void SetPointers(const Vertex* vertices) {
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), vertices->position);
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), vertices->texCoord);
@@ -185,7 +147,7 @@ bool CompiledModel::AddTransformedBox(const ModelObject& object, const float low
     for (int c = 0; c < 8; ++c) {
         const float in[3] = {c & 1 ? high[0] : low[0], c & 2 ? high[1] : low[1], c & 4 ? high[2] : low[2]};
         float out[3];
-        Transform(object, in, out);
+        TransformPoint(object, in, out);
         for (int k = 0; k < 3; ++k) {
             finite = finite && std::isfinite(out[k]);
             boxLow[k] = boxed ? std::min(boxLow[k], out[k]) : out[k];

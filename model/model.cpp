@@ -4,12 +4,23 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 
 namespace {
+
+bool AnyNonZero(const float* values, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (values[i] != 0.0f || std::isnan(values[i])) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A float's bits without its sign: zero for +0 and -0 only, so that a NaN counts as non-zero, as
 // "!= 0.0f" has it. Or-ing them tests a group with one branch.
@@ -46,6 +57,34 @@ uint32_t Turned(const ModelObject& object) {
 }
 
 } // namespace
+
+// Scaled, rotated about the axis through the origin, then translated, in double.
+void TransformPoint(const ModelObject& object, const float in[3], float out[3]) {
+    double p[3] = {in[0], in[1], in[2]};
+    if (AnyNonZero(object.scale, 3)) {
+        for (int i = 0; i < 3; ++i) {
+            p[i] *= object.scale[i];
+        }
+    }
+    double axis[3] = {object.rotationAxis[0], object.rotationAxis[1], object.rotationAxis[2]};
+    const double length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (object.rotationAngle != 0.0f && length > 0.0) {
+        for (double& a : axis) {
+            a /= length;
+        }
+        const double angle = object.rotationAngle * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+        const double x = axis[0], y = axis[1], z = axis[2];
+        const double r[3] = {(t * x * x + c) * p[0] + (t * x * y - s * z) * p[1] + (t * x * z + s * y) * p[2],
+                             (t * x * y + s * z) * p[0] + (t * y * y + c) * p[1] + (t * y * z - s * x) * p[2],
+                             (t * x * z - s * y) * p[0] + (t * y * z + s * x) * p[1] +
+                                 (t * z * z + c) * p[2]};
+        std::copy(r, r + 3, p);
+    }
+    for (int i = 0; i < 3; ++i) {
+        out[i] = static_cast<float>(p[i] + object.translation[i]);
+    }
+}
 
 bool HasTransform(const ModelObject& object) {
     return (Magnitude(object.translation) | Turned(object) | Magnitude(object.scale)) != 0;

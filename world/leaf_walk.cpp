@@ -130,7 +130,7 @@ void LeafWalk::FinishLeaf(const Leaf& leaf, bool box) {
             model->RestoreCurrent();
         }
     }
-    leaf.node->EndLeaf();
+    leaf.node->EndLeaf(lighting);
 }
 
 bool LeafWalk::Step(Clock::time_point deadline, bool boxes) {

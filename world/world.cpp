@@ -110,7 +110,7 @@ void MapNode::Render() const {
     ++theApp.renderedCopies;
     theApp.model.Render();
     theApp.EndModelCopy();
-    EndLeaf();
+    EndLeaf(theApp.Lighting());
 }
 
 void MapNode::BeginLeaf() const {
@@ -119,7 +119,8 @@ void MapNode::BeginLeaf() const {
     colour.Apply();
 }
 
-void MapNode::EndLeaf() const {
+void MapNode::EndLeaf(const CopyLighting& lighting) const {
+    lighting.Ground(colour);
     float w = static_cast<float>(width);
     float h = static_cast<float>(height);
     glBegin(GL_QUADS);
@@ -178,5 +179,26 @@ void World::Render() const {
 }
 
 void World::ApplyOrigin() const {
-    glTranslatef(-50.0f, 0.0f, -50.0f);
+    glTranslatef(kOrigin, 0.0f, kOrigin);
+}
+
+const MapNode* World::LeafAt(float x, float z) const {
+    const MapNode* node = &root;
+    if (!(x >= node->x && x < node->x + node->width && z >= node->y && z < node->y + node->height)) {
+        return nullptr;
+    }
+    while (node->split) {
+        const MapNode* inside = nullptr;
+        for (const MapNode* child : node->children) {
+            if (x >= child->x && x < child->x + child->width && z >= child->y &&
+                z < child->y + child->height) {
+                inside = child;
+            }
+        }
+        if (!inside) {
+            return nullptr;
+        }
+        node = inside;
+    }
+    return node;
 }

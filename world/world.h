@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/colour.h"
+#include "engine/copy_lighting.h"
 #include "engine/singleton.h"
 
 #include <cstdint>
@@ -17,10 +18,10 @@ class MapNode {
     void Clear();
     void Render() const;
     // A leaf's drawing around its copy of the model: BeginLeaf moves the matrix to the leaf's corner and
-    // makes its colour current, EndLeaf draws its ground quad and restores the matrix. The copy's
-    // lighting is the caller's, between the two.
+    // makes its colour current, EndLeaf draws its ground quad, in the ground's colour of `lighting`, and
+    // restores the matrix. The copy's lighting is the caller's, between the two.
     void BeginLeaf() const;
-    void EndLeaf() const;
+    void EndLeaf(const CopyLighting& lighting = CopyLighting()) const;
     // The leaves of the subtree in drawing order.
     void CollectLeaves(std::vector<const MapNode*>& leaves) const;
 
@@ -43,8 +44,11 @@ class World : public Singleton<World> {
     void Generate(uint16_t width, uint16_t height, const int* items);
     void Clear();
     void Render() const;
-    // The world's fixed offset, the first step of Render.
+    // The world's fixed offset, the first step of Render: the map's corner at (kOrigin, 0, kOrigin).
     void ApplyOrigin() const;
+    static constexpr float kOrigin = -50.0f;
+    // The leaf whose square holds the map point (x, z), or null off the map.
+    const MapNode* LeafAt(float x, float z) const;
 
     MapNode root;
 };

@@ -4,7 +4,9 @@
 // overlay list calls and raster positions, the same flush and swap. Both run in one process on one
 // window. Their frame times wander by several per cent with the machine's load, more than the cost
 // looked for, so the engine's cost is measured in short alternating blocks and reported as the median
-// of the per-block ratios. Not measured here: start-up (app_startup_bench).
+// of the per-block ratios. The same way, the cost of the depth read a mouse input asks for: frames
+// each after a double click over black, which reads one pixel's depth and moves nothing, against
+// frames without input. Not measured here: start-up (app_startup_bench).
 #include "app/app.h"
 #include "bench/app/demo_window.h"
 #include "engine/frame_timer.h"
@@ -64,6 +66,12 @@ void DemoFrame() {
     FrameTimer::Instance()->FrameStart();
     theApp.Frame();
     FrameTimer::Instance()->FrameEnd();
+}
+
+// A frame after a double click on a black pixel of the start view: the depth read, and no move.
+void PickedFrame() {
+    theApp.FrameAt(demo::kWidth - 10, 10);
+    DemoFrame();
 }
 
 // The overlay as the text renderer draws it, its runs and colours worked out once.
@@ -224,6 +232,32 @@ void CompareInBlocks() {
                 (Quantile(ratios, 0.75) - 1.0) * 100.0);
 }
 
+void CompareDepthReadInBlocks() {
+    constexpr int kBlocks = 240, kFrames = 5;
+    std::vector<double> plainTimes, pickedTimes, ratios;
+    for (int b = 0; b < kBlocks; ++b) {
+        double plain, picked;
+        if (b % 2 == 0) {
+            plain = Milliseconds(DemoFrame, kFrames);
+            picked = Milliseconds(PickedFrame, kFrames);
+        } else {
+            picked = Milliseconds(PickedFrame, kFrames);
+            plain = Milliseconds(DemoFrame, kFrames);
+        }
+        plainTimes.push_back(plain);
+        pickedTimes.push_back(picked);
+        ratios.push_back(picked / plain);
+    }
+    const double plain = Quantile(plainTimes, 0.5), picked = Quantile(pickedTimes, 0.5);
+    std::printf("\n%d blocks of %d frames each, alternating, the depth read:\n", kBlocks, kFrames);
+    std::printf("  no input          median %.3f ms\n", plain);
+    std::printf("  depth read        median %.3f ms (%+.3f ms)\n", picked, picked - plain);
+    std::printf(
+        "  depth read's cost %+.2f %% (median of the block ratios; quartiles %+.2f %% and %+.2f %%)\n",
+        (Quantile(ratios, 0.5) - 1.0) * 100.0, (Quantile(ratios, 0.25) - 1.0) * 100.0,
+        (Quantile(ratios, 0.75) - 1.0) * 100.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +280,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     if (bare) {
         CompareInBlocks();
+        CompareDepthReadInBlocks();
     }
     benchmark::Shutdown();
     return bare ? 0 : 1;

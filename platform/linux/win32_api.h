@@ -146,6 +146,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
 #define COLOR_WINDOW 5
 
 #define WS_CHILD 0x40000000L
@@ -163,6 +164,8 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define SM_CYSCREEN 1
 #define SM_CXFULLSCREEN 16
 #define SM_CYFULLSCREEN 17
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -188,10 +191,13 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
 #define WM_CAPTURECHANGED 0x0215
 #define WM_DROPFILES 0x0233
@@ -219,6 +225,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the descriptor keeps its Win
 #define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_HOME 0x24
 #define VK_LEFT 0x25
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
@@ -244,6 +251,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 ATOM RegisterClassExA(const WNDCLASSEXA* wcex);
 int GetSystemMetrics(int index);
+UINT GetDoubleClickTime();
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -269,6 +277,7 @@ DWORD CheckMenuItem(HMENU menu, UINT id, UINT check);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+BOOL ScreenToClient(HWND window, POINT* point);
 
 // ---- keyboard and time ---------------------------------------------------------------------------------
 SHORT GetAsyncKeyState(int virtualKey);

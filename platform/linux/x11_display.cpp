@@ -91,6 +91,10 @@ int GetSystemMetrics(int index) {
         return DisplayWidth(dpy, screen);
     case SM_CYSCREEN:
         return DisplayHeight(dpy, screen);
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+        // Windows' default: a second press within 2 pixels of the first either way.
+        return 4;
     case SM_CXFULLSCREEN:
     case SM_CYFULLSCREEN: {
         // The work area of the first desktop where the window manager offers one; the caption height

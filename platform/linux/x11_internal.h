@@ -59,6 +59,9 @@ Window x11CreateClientWindow(HWND window, const XVisualInfo& visual);
 // True when `window` names a window that DestroyWindow has not ended.
 bool x11IsLive(HWND window);
 
+// The CS_ style of a live window's class; 0 for any other handle.
+UINT x11ClassStyle(HWND window);
+
 // The live window whose frame, menu bar or client window is `xw`, or null.
 HWND x11WindowAt(Window xw);
 

@@ -1,13 +1,47 @@
 // The mouse of the Win32 layer: pointer events of a window's client area turned into its mouse
-// messages, and the capture. The implicit grab X makes while a button is down keeps a drag's events
-// coming to the client window wherever the pointer goes, as the capture does on Windows; with no button
-// down, the capture takes no pointer from other programs, as there. Double clicks, the horizontal wheel
-// and the extra buttons are not reported.
+// messages, the capture, and screen positions in client coordinates. The implicit grab X makes while a button
+// is down keeps a drag's events coming to the client window wherever the pointer goes, as the capture does on
+// Windows; with no button down, the capture takes no pointer from other programs, as there. Double clicks go
+// to windows whose class asks for them; the horizontal wheel and the extra buttons are not reported.
 #include "platform/linux/x11_internal.h"
+
+#include <cstdlib>
 
 namespace {
 
 HWND captured = nullptr;
+
+// Windows' default double-click time, in milliseconds.
+constexpr UINT kDoubleClickTime = 500;
+
+// The press a next one may make a double click with: its DOWN message, window, time and screen position.
+struct Press {
+    UINT message = 0;
+    HWND window = nullptr;
+    DWORD time = 0;
+    int x = 0, y = 0;
+};
+Press lastPress;
+
+// The DBLCLK message of a DOWN one.
+UINT DoubleClickMessage(UINT down) {
+    return down == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK
+                                  : (down == WM_RBUTTONDOWN ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK);
+}
+
+// A press of the same button in the same window as the press before, within the double-click time and
+// the rectangle centred on it, is a double click for a class with CS_DBLCLKS; the press after a double
+// click begins a new pair, and any other press replaces the one kept.
+UINT PressMessage(HWND window, UINT down, DWORD time, int rootX, int rootY) {
+    const Press& last = lastPress;
+    const bool pair = last.message == down && last.window == window &&
+                      time - last.time < GetDoubleClickTime() &&
+                      std::abs(rootX - last.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                      std::abs(rootY - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
+                      (x11ClassStyle(window) & CS_DBLCLKS);
+    lastPress = pair ? Press{} : Press{down, window, time, rootX, rootY};
+    return pair ? DoubleClickMessage(down) : down;
+}
 
 WPARAM KeyState(unsigned int state) {
     WPARAM keys = 0;
@@ -95,6 +129,9 @@ void x11PointerEvent(HWND window, const XEvent& event) {
     if (!motion && !ToButtonMessage(event.xbutton, msg)) {
         return;
     }
+    if (event.type == ButtonPress && msg.message != WM_MOUSEWHEEL) {
+        msg.message = PressMessage(target, msg.message, time, rootX, rootY);
+    }
     x11Post(msg);
 }
 
@@ -122,4 +159,18 @@ BOOL ReleaseCapture() {
 HWND GetCapture() {
     // A window destroyed while it held the capture holds it no more.
     return captured && x11IsLive(captured) ? captured : nullptr;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    int x = 0, y = 0;
+    if (!point || !x11IsLive(window) || !ClientPosition(window, point->x, point->y, &x, &y)) {
+        return FALSE;
+    }
+    point->x = x;
+    point->y = y;
+    return TRUE;
+}
+
+UINT GetDoubleClickTime() {
+    return kDoubleClickTime;
 }

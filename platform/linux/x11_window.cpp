@@ -14,6 +14,7 @@ struct HWND__ {
     HWND__* next = nullptr;
     bool alive = true;
     WNDPROC proc = nullptr;
+    UINT classStyle = 0;
     Window frame = 0;  // the top-level X window
     Window bar = 0;    // menu bar row, when the window has a menu
     Window client = 0; // GL child window, made by SetPixelFormat
@@ -39,6 +40,7 @@ struct WindowClass {
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
     HCURSOR cursor = nullptr;
+    UINT style = 0;
     UINT menuId = 0;
     ATOM atom = 0;
 };
@@ -165,6 +167,11 @@ bool x11IsLive(HWND window) {
     return Live(window) != nullptr;
 }
 
+UINT x11ClassStyle(HWND window) {
+    HWND__* w = Live(window);
+    return w ? w->classStyle : 0;
+}
+
 HWND x11WindowAt(Window xw) {
     return ByXWindow(xw);
 }
@@ -271,6 +278,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wcex) {
     c->icon = wcex->hIcon;
     c->smallIcon = wcex->hIconSm;
     c->cursor = wcex->hCursor;
+    c->style = wcex->style;
     c->menuId = (wcex->lpszMenuName && IS_INTRESOURCE(wcex->lpszMenuName)) ? LOWORD(wcex->lpszMenuName) : 0;
     c->atom = s.nextAtom++;
     c->next = s.classes;
@@ -305,6 +313,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
 
     auto* w = new HWND__;
     w->proc = c->proc;
+    w->classStyle = c->style;
     w->title = windowName ? windowName : "";
     w->menu = menuHandle ? menuHandle : (c->menuId ? menu::Load(c->menuId) : nullptr);
     w->dc.window = w;

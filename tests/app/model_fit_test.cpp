@@ -54,7 +54,7 @@ TEST(FitToLeaf, ScalesTheWiderSideOfTheFootprintToTheLeafAndRestsOnTheGround) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ObjModel model = Loaded(c.obj);
-        FitToLeaf(model);
+        FitToLeaf(model, false, kLeafSize, 0.0f);
         ASSERT_EQ(model.GetObjectCount(), 1);
         ExpectTransform(model.objects[0], c.want);
     }
@@ -67,7 +67,7 @@ TEST(FitToLeaf, BoxOfTheDrawnCornersOfAllObjectsAndOneTransformForAll) {
                             "v -2 -1 4\nv -2 -1 6\nv -1 -1 5\nf 1 2 3\n"
                             "v 7 7 7\n");
     ASSERT_EQ(model.GetObjectCount(), 3);
-    FitToLeaf(model);
+    FitToLeaf(model, false, kLeafSize, 0.0f);
     // x from -2 to 2, z from 0 to 6: 6 units wide already; y from -1.
     for (const ModelObject& object : model.objects) {
         ExpectTransform(object, {1.0f, {2.0f, 1.0f, 0.0f}});
@@ -137,11 +137,12 @@ TEST(FitToLeaf, FitsTheFiniteBoxAndSaysWhatItLeftOutOrRescaled) {
     }
 }
 
-// The rescaled models, drawn through their transform, cover the leaf as any other: x or z from 0 to
-// 6, the lowest point at 0.
-TEST(FitToLeaf, RescaledModelsCoverTheLeaf) {
+// The models, drawn through their transform, take the middle 80 % of the leaf: x or z from 0.6 to 5.4,
+// the other within it, the lowest point at 0; rescaled ones alike.
+TEST(FitToLeaf, ModelsTakeTheMiddleOfTheLeafRescaledOnesToo) {
     for (const char* obj : {"v 0 0 0\nv 1.5e-39 0 0\nv 0 1e-39 1e-39\nf 1 2 3\n",
-                            "v -3e38 -3e38 -3e38\nv 3e38 3e38 3e38\nv 0 3e38 0\nf 1 2 3\n"}) {
+                            "v -3e38 -3e38 -3e38\nv 3e38 3e38 3e38\nv 0 3e38 0\nf 1 2 3\n",
+                            "v 10 -5 100\nv 30 5 100\nv 10 0 110\nf 1 2 3\n"}) {
         SCOPED_TRACE(obj);
         ObjModel model = Loaded(obj);
         FitToLeaf(model);
@@ -154,10 +155,11 @@ TEST(FitToLeaf, RescaledModelsCoverTheLeaf) {
                 high[k] = std::max(high[k], placed);
             }
         }
-        EXPECT_NEAR(low[0], 0.0f, 1e-5f);
+        EXPECT_NEAR(low[0], 0.6f, 1e-5f);
         EXPECT_NEAR(low[1], 0.0f, 1e-5f);
-        EXPECT_NEAR(low[2], 0.0f, 1e-5f);
-        EXPECT_NEAR(std::max(high[0], high[2]), 6.0f, 1e-5f);
+        EXPECT_NEAR(low[2], 0.6f, 1e-5f);
+        EXPECT_NEAR(std::max(high[0], high[2]), 5.4f, 1e-5f);
+        EXPECT_LE(std::min(high[0], high[2]), 5.4f + 1e-5f);
     }
 }
 
@@ -167,7 +169,7 @@ TEST(FitToLeaf, ZUpIsTurnedBeforeTheBoxIsTaken) {
     // x from 0 to 2, y from -3 to 0, z from 10 to 30: turned, x 0..2, height 10..30, depth 0..3.
     const char* obj = "v 0 -3 10\nv 2 0 10\nv 0 0 30\nf 1 2 3\n";
     ObjModel fitted = Loaded(obj);
-    EXPECT_EQ(FitToLeaf(fitted, true), "");
+    EXPECT_EQ(FitToLeaf(fitted, true, kLeafSize, 0.0f), "");
     ExpectTransform(fitted.objects[0], {2.0f, {0.0f, -20.0f, 0.0f}}, -90.0f);
     ObjModel turned = Loaded(obj);
     StandUp(turned);

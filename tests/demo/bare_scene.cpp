@@ -139,6 +139,10 @@ BareModel BareModel::From(const Model& model) {
     return bare;
 }
 
+// --shade's ground at 60 % of its leaf's brightness, and its copies lifted toward white.
+constexpr float kLitGroundShade = 0.6f;
+const GLfloat kLitCopyLift[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+
 void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -151,6 +155,7 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
         glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
         glLightfv(GL_LIGHT0, GL_SPECULAR, none);
         glLightfv(GL_LIGHT0, GL_POSITION, fromViewer);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kLitCopyLift);
         glEnable(GL_LIGHT0);
         glEnable(GL_NORMALIZE);
     }
@@ -198,6 +203,8 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
         }
         if (model.lit) {
             glDisable(GL_LIGHTING);
+            glColor4f(leaf.colour[0] * kLitGroundShade, leaf.colour[1] * kLitGroundShade,
+                      leaf.colour[2] * kLitGroundShade, leaf.colour[3]);
         }
         float w = static_cast<float>(leaf.width), h = static_cast<float>(leaf.height);
         glBegin(GL_QUADS);
@@ -209,6 +216,8 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
         glPopMatrix();
     }
     if (model.lit) {
+        const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
         glDisable(GL_LIGHT0);
         glDisable(GL_NORMALIZE);
     }

@@ -46,8 +46,9 @@ struct BareModel {
     // When set, the copies are drawn in this colour instead of their leaf's (the ground keeps its own),
     // so that a picture shows which pixels they cover.
     const float* colour = nullptr;
-    // Lit as --shade lights the copies: one light from the viewer, an ambient part, both sides lit; the
-    // ground unlit. The corners' normals are taken as they are.
+    // Lit as --shade lights the copies: one light from the viewer, an ambient part, both sides lit,
+    // lifted toward white; the ground unlit, at 60 % of its leaf's brightness. The corners' normals are
+    // taken as they are.
     bool lit = false;
     // The bounding box of every corner; empty (min > max) without triangles.
     float min[3] = {1e30f, 1e30f, 1e30f};

@@ -5,6 +5,7 @@
 // Nothing is installed system-wide.
 #include <gtest/gtest.h>
 
+#include "app/model_fit.h"
 #include "model/normals.h"
 #include "model/obj_model.h"
 #include "tests/demo/demo_view.h"
@@ -423,13 +424,14 @@ TEST_P(InstalledProgram, DesktopEntryCommandOpensTheFileFittedToALeafAndLit) {
               (std::vector<std::string>{"pellucor", "--fit", "--shade", "--materials", "my model.obj"}));
     arguments.erase(arguments.begin());
 
-    // A unit triangle: --fit scales it by 6 and leaves it where it is; --shade lights it.
+    // A unit triangle: --fit scales it by 4.8 and moves it into the middle of its leaf; --shade lights it.
     testx::TempDir folder;
     const char* const triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     std::ofstream(folder.path() + "/my model.obj") << triangle;
     ObjModel model;
     ASSERT_TRUE(model.Load((folder.path() + "/my model.obj").c_str()));
-    model.SetScale(&model.objects[0], 6.0f, 6.0f, 6.0f);
+    model.SetScale(&model.objects[0], kFitSize, kFitSize, kFitSize);
+    model.SetTranslation(&model.objects[0], kFitInset, 0.0f, kFitInset);
     ASSERT_TRUE(ComputeNormals(model));
     demo::BareModel scene = demo::BareModel::From(model);
     scene.lit = true;

@@ -4,6 +4,7 @@
 // a close or E&xit during the load ends the program with exit code 0.
 #include <gtest/gtest.h>
 
+#include "app/model_fit.h"
 #include "model/obj_model.h"
 #include "tests/demo/demo_view.h"
 #include "tests/support/stalling_fs.h"
@@ -27,14 +28,17 @@ namespace {
 using std::chrono::milliseconds;
 
 // A pyramid far from the leaf and at ten times its size, in two objects (sides, then the base): its
-// box runs from (100, -40, 300) to (124, -4, 312), so --fit must scale it by 6 / 24 = 0.25 and move
-// it by (-25, 10, -75).
+// box runs from (100, -40, 300) to (124, -4, 312), so --fit must scale it by 4.8 / 24 = 0.2 and move
+// it by (-19.4, 8, -59.4), into the middle 4.8 units of the leaf's 6, worked out as the fit does.
 const char* const kPyramid = "v 100 -40 300\nv 124 -40 300\nv 124 -40 312\nv 100 -40 312\nv 112 -4 306\n"
                              "f 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n"
                              "v 100 -40 300\nv 124 -40 300\nv 124 -40 312\nv 100 -40 312\n"
                              "f 1 3 2\nf 1 4 3\n";
-constexpr float kFitScale = 0.25f;
-constexpr float kFitShift[3] = {-25.0f, 10.0f, -75.0f};
+constexpr double kFitScaleExact = kFitSize / 24.0;
+constexpr float kFitScale = static_cast<float>(kFitScaleExact);
+constexpr float kFitShift[3] = {static_cast<float>(kFitInset - kFitScaleExact * 100.0),
+                                static_cast<float>(kFitScaleExact * 40.0),
+                                static_cast<float>(kFitInset - kFitScaleExact * 300.0)};
 
 class ModelFileTest : public testing::Test {
   protected:
@@ -257,7 +261,7 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
         std::vector<std::string> arguments;
         std::string note;
         std::string stderrText;
-        float fitScale; // the fit's scale of the finite box, 0 for none
+        float fitScale; // the fit's scale of the finite box from 0 to 1, 0 for none
     };
     const Case cases[] = {
         {"missing",
@@ -284,7 +288,7 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
          {"--fit", "inf.obj"},
          "inf.obj: fitted without the 1 of 6 corners with a coordinate that is not finite",
          "inf.obj: fitted without the 1 of 6 corners with a coordinate that is not finite\n",
-         6.0f},
+         kFitSize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,6 +305,7 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
         for (ModelObject& object : model.objects) {
             if (c.fitScale != 0.0f) {
                 model.SetScale(&object, c.fitScale, c.fitScale, c.fitScale);
+                model.SetTranslation(&object, kFitInset, 0.0f, kFitInset);
             }
         }
         demo::BareModel scene = demo::BareModel::From(model);

@@ -8,6 +8,7 @@
 #include "tests/demo/demo_view.h"
 #include "tests/demo/look_at_record.h"
 #include "tests/support/sanitized.h"
+#include "tests/support/shapes.h"
 #include "tests/support/x_server.h"
 
 #include <X11/keysym.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -63,6 +65,69 @@ double Turn(double from, double to) {
     return d > 180.0 ? d - 360.0 : (d <= -180.0 ? d + 360.0 : d);
 }
 
+struct Vec {
+    double x, y, z;
+};
+Vec Sub(const Vec& a, const Vec& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const Vec& a, const Vec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Length(const Vec& a) {
+    return std::sqrt(Dot(a, a));
+}
+Vec Unit(const Vec& a) {
+    const double l = Length(a);
+    return {a.x / l, a.y / l, a.z / l};
+}
+
+// The view's axes as gluLookAt makes them.
+struct Axes {
+    Vec forward, right, up;
+};
+Axes AxesOf(const View& v) {
+    Axes a;
+    a.forward = Unit(Vec{v.target[0] - v.eye[0], v.target[1] - v.eye[1], v.target[2] - v.eye[2]});
+    a.right = Unit(Cross(a.forward, Vec{v.up[0], v.up[1], v.up[2]}));
+    a.up = Cross(a.right, a.forward);
+    return a;
+}
+// The demo's 800 x 600 view under its 45-degree field of view.
+constexpr double kViewWidth = 800.0, kViewHeight = 600.0;
+const double kTanHalf = std::tan(22.5 * kPi / 180.0);
+
+// Where a point shows in the view, in pixels from the top left; false behind the eye.
+bool Project(const View& v, const Vec& p, double* x, double* y) {
+    const Axes a = AxesOf(v);
+    const Vec d = Sub(p, Vec{v.eye[0], v.eye[1], v.eye[2]});
+    const double ahead = Dot(d, a.forward);
+    if (ahead <= 0.0) {
+        return false;
+    }
+    *x = (Dot(d, a.right) / (ahead * kTanHalf * kViewWidth / kViewHeight) + 1.0) * kViewWidth / 2.0;
+    *y = (1.0 - Dot(d, a.up) / (ahead * kTanHalf)) * kViewHeight / 2.0;
+    return true;
+}
+
+// The ground (y = 0) seen at a pixel position; false where the line of sight does not reach it.
+bool GroundUnder(const View& v, double x, double y, Vec* ground) {
+    const Axes a = AxesOf(v);
+    const double nx = 2.0 * x / kViewWidth - 1.0, ny = 1.0 - 2.0 * y / kViewHeight;
+    const double rx = nx * kTanHalf * kViewWidth / kViewHeight, ry = ny * kTanHalf;
+    const Vec ray{a.forward.x + a.right.x * rx + a.up.x * ry, a.forward.y + a.right.y * rx + a.up.y * ry,
+                  a.forward.z + a.right.z * rx + a.up.z * ry};
+    if (ray.y >= 0.0) {
+        return false;
+    }
+    const double t = -v.eye[1] / ray.y;
+    *ground = {v.eye[0] + ray.x * t, 0.0, v.eye[2] + ray.z * t};
+    return true;
+}
+
 // The test's side of the probe: a file the size of one record, mapped shared.
 class LookAtProbe {
   public:
@@ -82,6 +147,7 @@ class LookAtProbe {
         }
     }
     bool ok() const { return record != nullptr; }
+    uint64_t PixelReads() const { return __atomic_load_n(&record->pixelReads, __ATOMIC_SEQ_CST); }
 
     // The latest call and how many calls there were; false before the first or while one is written.
     bool Read(View* view, uint64_t* calls) const {
@@ -115,18 +181,23 @@ class DemoMouseTest : public testing::Test {
         ASSERT_TRUE(probe.ok());
         ASSERT_TRUE(directory.Copy(demo::RunDirectory() + "/model.obj"));
         ASSERT_TRUE(directory.Copy(demo::RunDirectory() + "/AFTED___.TTF"));
+        AddFiles();
         // A sanitized program wants its runtime first among the libraries; the probe comes before it.
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string asanOptions = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
         ASSERT_TRUE(program.Start(demo::ProgramPath(), directory.path(),
                                   {std::string("LD_PRELOAD=") + LOOK_AT_PROBE,
-                                   "LOOK_AT_PROBE_FILE=" + probe.path, "ASAN_OPTIONS=" + asanOptions}));
+                                   "LOOK_AT_PROBE_FILE=" + probe.path, "ASAN_OPTIONS=" + asanOptions},
+                                  Arguments()));
         ASSERT_TRUE(program.WaitForWindow());
         ASSERT_TRUE(demo::WaitForClientArea(program));
         client = program.ClientRect();
         start = Settled();
         ASSERT_TRUE(start == StartView()) << start;
     }
+
+    virtual void AddFiles() {}
+    virtual std::vector<std::string> Arguments() const { return {}; }
 
     static View StartView() {
         View v;
@@ -182,11 +253,10 @@ void ExpectNear(const double* got, const double* want, double tolerance, const c
     }
 }
 
-TEST_F(DemoMouseTest, SidewaysDragTurnsAboutThePointKeepingHeightAndDistance) {
+TEST_F(DemoMouseTest, SidewaysDragTurnsTheViewKeepingHeightAndDistance) {
     Drag(1, 300, 300, 500, 300);
     const View inside = Settled();
     SCOPED_TRACE(testing::Message() << inside);
-    ExpectNear(inside.target, start.target, 1e-4, "target");
     EXPECT_NEAR(inside.eye[1], start.eye[1], 1e-3) << "height";
     EXPECT_NEAR(inside.Distance(), start.Distance(), 1e-3);
     ExpectNear(inside.up, start.up, 0.0, "up");
@@ -209,9 +279,10 @@ TEST_F(DemoMouseTest, VerticalDragTiltsBetweenAFewDegreesUpAndStraightDown) {
         int fromY, toY;
         double leastElevation, mostElevation;
     };
-    // Each drag goes well past its limit: from 73.8 degrees, over 130 degrees either way.
-    for (const Tilt& tilt : {Tilt{"down the window: toward straight down", 20, 580, 88.0, 90.0},
-                             Tilt{"up the window: toward the ground", 580, 20, 2.0, 10.0}}) {
+    // Each drag, from about the middle of the view, goes well past its limit: from 73.8 degrees, 140
+    // degrees either way. The presses lie apart, so as to make no double click.
+    for (const Tilt& tilt : {Tilt{"down the window: toward straight down", 300, 860, 88.0, 90.0},
+                             Tilt{"up the window: toward the ground", 320, -240, 2.0, 10.0}}) {
         SCOPED_TRACE(tilt.name);
         Drag(1, 400, tilt.fromY, 400, tilt.toY, 40);
         const View v = Settled();
@@ -222,43 +293,77 @@ TEST_F(DemoMouseTest, VerticalDragTiltsBetweenAFewDegreesUpAndStraightDown) {
         EXPECT_GT(v.eye[1], 0.0) << "the eye stays above the ground";
         EXPECT_NEAR(Turn(start.Bearing(), v.Bearing()), 0.0, 0.01)
             << "a vertical drag does not turn the view";
-        ExpectNear(v.target, start.target, 1e-4, "target");
     }
 }
 
-TEST_F(DemoMouseTest, WheelStepsAlongTheLineOfSightWithoutReachingThePoint) {
-    const int x = client.x + client.width / 2, y = client.y + client.height / 2;
-    // Button 4 is a notch away from the user: nearer.
-    std::vector<double> distances = {start.Distance()};
-    for (int notch = 0; notch < 2; ++notch) {
-        program.Click(x, y, 4);
-        distances.push_back(Settled().Distance());
+// The wheel steps toward the point under the pointer and keeps it there: the ground point behind it
+// on the pointer's line of sight stays at the pointer's pixel, each notch brings the eye nearer, and
+// neither 60 notches in nor 200 out pass the limits.
+TEST_F(DemoMouseTest, WheelStepsTowardThePointUnderThePointerKeepingItThere) {
+    const double px = 250.5, py = 420.5;
+    Vec ground;
+    ASSERT_TRUE(GroundUnder(start, px, py, &ground));
+    auto notches = [&](int count, int button, bool each) {
+        for (int notch = 0; notch < count; ++notch) {
+            program.Click(client.x + 250, client.y + 420, button);
+            if (each) {
+                Settled();
+            }
+        }
+        return Settled();
+    };
+    double last = Length(Sub(ground, Vec{start.eye[0], start.eye[1], start.eye[2]}));
+    const double first = last;
+    double worst = 0.0;
+    for (int notch = 1; notch <= 10; ++notch) {
+        const View v = notches(1, 4, false);
+        double x = 0, y = 0;
+        ASSERT_TRUE(Project(v, ground, &x, &y)) << v;
+        worst = std::max({worst, std::fabs(x - px), std::fabs(y - py)});
+        const double now = Length(Sub(ground, Vec{v.eye[0], v.eye[1], v.eye[2]}));
+        EXPECT_LT(now, last) << "notch " << notch << ": " << v;
+        last = now;
     }
-    ASSERT_LT(distances[1], distances[0]);
-    EXPECT_NEAR(distances[2] / distances[1], distances[1] / distances[0], 1e-4) << "a fixed fraction a notch";
+    std::printf("the point under the pointer moved at most %.3f px over 10 notches; the eye went from %.1f "
+                "to %.1f units of it\n",
+                worst, first, last);
+    EXPECT_LE(worst, 3.0);
+    EXPECT_LT(last, first * 0.6);
 
-    for (int notch = 0; notch < 60; ++notch) {
-        program.Click(x, y, 4);
-    }
-    const View in = Settled();
+    const View in = notches(60, 4, false);
     SCOPED_TRACE(testing::Message() << in);
-    ExpectNear(in.target, start.target, 1e-4, "target");
-    EXPECT_GT(in.Distance(), 0.1) << "never on the point, nor inside the near plane's distance of it";
-    for (int i = 0; i < 3; ++i) {
-        // Still on the same side of the point, along the same line.
-        EXPECT_NEAR(in.Offset(i) / in.Distance(), start.Offset(i) / start.Distance(), 1e-4);
-    }
+    EXPECT_GT(in.eye[1], 0.0) << "never through the surface";
+    EXPECT_GE(Length(Sub(ground, Vec{in.eye[0], in.eye[1], in.eye[2]})), 1.0);
+    double x = 0, y = 0;
+    ASSERT_TRUE(Project(in, ground, &x, &y));
+    EXPECT_NEAR(x, px, 3.0);
+    EXPECT_NEAR(y, py, 3.0);
 
-    for (int notch = 0; notch < 200; ++notch) {
-        program.Click(x, y, 5);
-    }
-    const View out = Settled();
+    const View out = notches(200, 5, false);
+    EXPECT_LT(Length(Sub(ground, Vec{out.eye[0], out.eye[1], out.eye[2]})), 460.0) << out;
     EXPECT_GT(out.Distance(), start.Distance() * 3) << out;
     // The far side of the 100 x 100 map stays inside the far plane at 1000.
     EXPECT_LT(out.Distance() + 150.0, 1000.0) << out;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(out.Offset(i) / out.Distance(), start.Offset(i) / start.Distance(), 1e-4);
-    }
+}
+
+// The depth under the pointer is read once after each frame a wheel notch, a left press or a double
+// click waits for, and in no other frame: not while nothing happens, nor for a pan, a hover or a key.
+TEST_F(DemoMouseTest, TheDepthIsReadOnlyInTheFrameAfterAPointInput) {
+    EXPECT_EQ(probe.PixelReads(), 0u);
+    program.MoveTo(client.x + 200, client.y + 200);
+    program.MoveTo(client.x + 210, client.y + 220);
+    Drag(3, 300, 200, 350, 250);
+    program.Tap(XK_r);
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 0u) << "hovers, a pan and a key";
+    program.Click(client.x + 400, client.y + 300, 4);
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 1u) << "one wheel notch";
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 1u) << "the frames after it";
+    Drag(1, 300, 400, 320, 400);
+    Settled();
+    EXPECT_EQ(probe.PixelReads(), 2u) << "a left press";
 }
 
 TEST_F(DemoMouseTest, RightOrMiddleDragPansEyeAndPointTogether) {
@@ -378,6 +483,206 @@ TEST_F(DemoMouseTest, StormOfMotionWhileDraggingKeepsFramesAndMemory) {
     program.Close();
     EXPECT_EQ(program.WaitForExit(milliseconds(30000)), 0);
     EXPECT_EQ(program.Stderr(), "");
+}
+
+// The program showing a box of its own, fitted and lit, so that a copy's pixels are told from the
+// ground's: lit faces are lifted toward white in every channel, while the ground and the overlay's
+// text each lack one.
+class CopyMouseTest : public DemoMouseTest {
+  protected:
+    void AddFiles() override {
+        std::ofstream(directory.path() + "/box.obj") << testshape::Box(0.0f, 0.0f, 0.0f, 4.0f, 3.0f, 4.0f);
+        std::ofstream(directory.path() + "/tower.obj") << testshape::Box(0.0f, 0.0f, 0.0f, 2.0f, 1.0f, 5.0f);
+    }
+    std::vector<std::string> Arguments() const override { return {"--fit", "--shade", File()}; }
+    virtual std::string File() const { return "box.obj"; }
+
+    static bool OnCopy(uint32_t pixel) {
+        return (pixel >> 16 & 0xFF) >= 40 && (pixel >> 8 & 0xFF) >= 40 && (pixel & 0xFF) >= 40;
+    }
+    // The share of the picture's pixels that `which` picks.
+    static double Share(const demo::Picture& picture, bool (*which)(uint32_t)) {
+        long count = 0;
+        for (uint32_t pixel : picture.pixels) {
+            count += which(pixel) ? 1 : 0;
+        }
+        return picture.pixels.empty() ? 0.0 : static_cast<double>(count) / picture.pixels.size();
+    }
+    static bool Black(uint32_t pixel) { return pixel == 0; }
+    // The share of the picture that the copy seen at (x, y) covers: its copy pixels reached from there
+    // through copy pixels, the ground between copies keeping the others out.
+    static double CopyShare(const demo::Picture& picture, int x, int y) {
+        std::vector<char> seen(picture.pixels.size(), 0);
+        std::vector<std::pair<int, int>> open = {{x, y}};
+        long count = 0;
+        while (!open.empty()) {
+            const auto [px, py] = open.back();
+            open.pop_back();
+            if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) {
+                continue;
+            }
+            const size_t i = static_cast<size_t>(py) * picture.width + px;
+            if (seen[i] || !OnCopy(picture.pixels[i])) {
+                continue;
+            }
+            seen[i] = 1;
+            ++count;
+            open.insert(open.end(), {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}});
+        }
+        return static_cast<double>(count) / picture.pixels.size();
+    }
+
+    // The copy pixel nearest the middle of the view (`inner`: of the copies' pixels in it, away from
+    // the map's edge), clear of the overlay's corner.
+    bool CopyNearTheMiddle(int* x, int* y, bool inner = false) {
+        const demo::Picture picture = demo::ClientPicture(program);
+        long middleX = picture.width / 2, middleY = picture.height / 2;
+        if (inner) {
+            long sumX = 0, sumY = 0, count = 0;
+            for (int py = 0; py < picture.height; ++py) {
+                for (int px = 0; px < picture.width; ++px) {
+                    if (OnCopy(picture.At(px, py))) {
+                        sumX += px, sumY += py, ++count;
+                    }
+                }
+            }
+            middleX = count ? sumX / count : middleX;
+            middleY = count ? sumY / count : middleY;
+        }
+        long best = -1;
+        for (int py = 0; py < picture.height; ++py) {
+            for (int px = 0; px < picture.width; ++px) {
+                const long dx = px - middleX, dy = py - middleY;
+                if ((px > 330 || py > 160) && OnCopy(picture.At(px, py)) &&
+                    (best < 0 || dx * dx + dy * dy < best)) {
+                    best = dx * dx + dy * dy;
+                    *x = px;
+                    *y = py;
+                }
+            }
+        }
+        return best >= 0;
+    }
+};
+
+// Ten notches over a copy amid those shown: the copy stays under the pointer at every notch, and after
+// them the view is no more than half black (it starts at about two thirds).
+TEST_F(CopyMouseTest, WheelOverACopyKeepsItUnderThePointerAndTheViewFilled) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(CopyNearTheMiddle(&x, &y, true));
+    std::string shares;
+    for (int notch = 1; notch <= 10; ++notch) {
+        program.Click(client.x + x, client.y + y, 4);
+        Settled();
+        const demo::Picture picture = demo::ClientPicture(program);
+        ASSERT_FALSE(picture.empty());
+        const double black = Share(picture, Black);
+        shares += " " + std::to_string(static_cast<int>(black * 100.0 + 0.5));
+        if (notch == 10) {
+            EXPECT_LE(black, 0.5);
+        }
+        EXPECT_TRUE(OnCopy(picture.At(x, y))) << "notch " << notch << ": the copy left the pointer";
+        if (HasFailure()) {
+            picture.Save(testing::TempDir() + "wheel_over_copy.ppm");
+            break;
+        }
+    }
+    std::printf("black %% of the view after each notch over a copy:%s\n", shares.c_str());
+}
+
+// A double click on a copy frames it, and the next drag turns about its centre; Home goes back to the
+// start view, and F with the pointer over the copy frames it as the double click did.
+TEST_F(CopyMouseTest, DoubleClickOrFFramesTheCopyAndTheNextDragTurnsAboutIt) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(CopyNearTheMiddle(&x, &y));
+    program.Click(client.x + x, client.y + y);
+    program.Click(client.x + x, client.y + y);
+    const View framed = Settled();
+    ASSERT_FALSE(framed == start);
+    const demo::Picture picture = demo::ClientPicture(program);
+    const double share = CopyShare(picture, x, y);
+    std::printf("the framed copy covers %.1f %% of the drawing area\n", share * 100.0);
+    EXPECT_GE(share, 0.30);
+    if (HasFailure()) {
+        picture.Save(testing::TempDir() + "framed_copy.ppm");
+    }
+    // From the direction the view had.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(framed.Offset(i) / framed.Distance(), start.Offset(i) / start.Distance(), 1e-4) << i;
+    }
+
+    Drag(1, 200, 300, 350, 300);
+    const View turned = Settled();
+    ExpectNear(turned.target, framed.target, 1e-3, "the copy's centre");
+    EXPECT_LT(Turn(framed.Bearing(), turned.Bearing()), -10.0);
+
+    program.Tap(XK_Home);
+    EXPECT_EQ(Settled(), start);
+    program.MoveTo(client.x + x, client.y + y);
+    program.Tap(XK_f);
+    const View again = Settled();
+    ExpectNear(again.eye, framed.eye, 1e-3, "F's eye");
+    ExpectNear(again.target, framed.target, 1e-3, "F's target");
+}
+
+// A press over black turns about the map's ground nearest the middle of the view: the eye keeps its
+// distance from the vertical through that point. At the start view the middle's ground lies past the
+// map's edge, so the point is on the edge.
+TEST_F(DemoMouseTest, APressOverBlackTurnsAboutTheMapsGroundNearestTheMiddle) {
+    const demo::Picture picture = demo::ClientPicture(program);
+    ASSERT_FALSE(picture.empty());
+    ASSERT_EQ(picture.At(790, 10), 0u) << "the fixture wants black at the top right";
+    Vec middle;
+    ASSERT_TRUE(GroundUnder(start, 400.0, 300.0, &middle));
+    // The scene's turn of 45 degrees and shift, with the world's origin: map = R(-45) scene + 40.
+    const double c = std::cos(kPi / 4.0), s = std::sin(kPi / 4.0);
+    double mapX = middle.x * c - middle.z * s + 40.0, mapZ = middle.x * s + middle.z * c + 40.0;
+    mapX = std::clamp(mapX, 0.0, 100.0);
+    mapZ = std::clamp(mapZ, 0.0, 100.0);
+    const Vec pivot{(mapX - 40.0) * c + (mapZ - 40.0) * s, 0.0, -(mapX - 40.0) * s + (mapZ - 40.0) * c};
+    Drag(1, 790, 10, 640, 10);
+    const View v = Settled();
+    auto around = [&](const View& view) { return std::hypot(view.eye[0] - pivot.x, view.eye[2] - pivot.z); };
+    EXPECT_NEAR(around(v), around(start), 1e-2) << v;
+    EXPECT_NEAR(v.eye[1], start.eye[1], 1e-3);
+    EXPECT_NEAR(Turn(start.Bearing(), v.Bearing()), 150 * 0.25, 1e-2) << "a quarter degree a pixel";
+}
+
+// U stands the Z-up tower up while it is shown: the picture is that of a start with --up z, and the
+// title says which axis is up for a moment.
+class UpMouseTest : public CopyMouseTest {
+  protected:
+    std::string File() const override { return "tower.obj"; }
+};
+
+TEST_F(UpMouseTest, UGivesThePictureOfAStartWithUpZ) {
+    ASSERT_TRUE(program.WaitForFocus());
+    program.Tap(XK_u);
+    EXPECT_TRUE(
+        program.WaitForTitle([](const std::string& t) { return t.find("+Z is up") != std::string::npos; }));
+    Settled();
+    demo::ReferenceView reference;
+    const std::vector<testx::Rect> mask = {reference.FpsValueArea()};
+    const demo::Picture turned = demo::WaitForStill(program, mask);
+    EXPECT_TRUE(program.WaitForTitle(
+        [](const std::string& t) { return t.find("is up") == std::string::npos; }, milliseconds(10000)));
+
+    testx::Program upZ;
+    ASSERT_TRUE(
+        upZ.Start(demo::ProgramPath(), directory.path(), {}, {"--fit", "--shade", "--up", "z", "tower.obj"}));
+    ASSERT_TRUE(upZ.WaitForWindow());
+    ASSERT_TRUE(demo::WaitForClientArea(upZ));
+    const demo::Picture started = demo::WaitForStill(upZ, mask);
+    ASSERT_EQ(turned.pixels.size(), started.pixels.size());
+    const demo::Difference difference = demo::Compare(turned, started, mask);
+    std::printf("U against --up z: %d of %zu pixels differ\n", difference.count, turned.pixels.size());
+    EXPECT_LE(difference.count, static_cast<int>(turned.pixels.size() / 200)) << difference.Describe();
+    if (HasFailure()) {
+        turned.Save(testing::TempDir() + "u_turned.ppm");
+        started.Save(testing::TempDir() + "u_started.ppm");
+    }
+    upZ.Close();
+    EXPECT_EQ(upZ.WaitForExit(milliseconds(20000)), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The model lit with --shade and stood up with --up z, in the real program: a sphere without normals is
-// flat without --shade and smoothly shaded with it, a box keeps its sharp edges, and the ground and the
-// overlay are the same pixels either way; a Z-up model stands as its Y-up twin does.
+// flat without --shade and smoothly shaded with it, a box keeps its sharp edges, the overlay is the
+// same pixels either way and the ground darker with it, so that copies stand apart from it; a Z-up
+// model stands as its Y-up twin does.
 #include <gtest/gtest.h>
 
 #include "model/normals.h"
@@ -10,6 +11,7 @@
 #include "tests/support/x_server.h"
 #include "tests/support/xdnd_source.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -135,7 +137,7 @@ class ShadeTest : public testing::Test {
 };
 
 // A sphere of radius 3 standing on its leaf's corner, written without normals.
-TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverTheSameGroundAndOverlay) {
+TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverADarkerGroundAndTheSameOverlay) {
     const std::string file = Write("sphere.obj", testshape::Sphere(3.0f, 3.0f, 3.0f, 3.0f));
     const ObjModel sphere = Loaded(file);
     const std::vector<bool> copies = CopyPixels(sphere);
@@ -157,8 +159,9 @@ TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverTheSameGroundAndOve
         &litScene, {}, demo::OverlayLines(1, normals.GetPointCount(), normals.GetFaceCount(), 256));
     EXPECT_EQ(demo::Compare(shaded, predicted, mask).count, 0) << "as the same light draws it";
 
-    // Outside the copies the picture is the flat one, the text over them included.
-    int changed = 0, elsewhere = 0;
+    // Outside the copies the overlay's text is as flat, and the ground darker.
+    const std::vector<bool> text = TextPixels(sphere);
+    int changed = 0, textChanged = 0, groundNotDarker = 0;
     for (int y = 0; y < flat.height; ++y) {
         for (int x = 0; x < flat.width; ++x) {
             const size_t i = static_cast<size_t>(y) * flat.width + x;
@@ -166,12 +169,21 @@ TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverTheSameGroundAndOve
             if (x >= fps.x && x < fps.x + fps.width && y >= fps.y && y < fps.y + fps.height) {
                 continue;
             }
-            if (flat.pixels[i] != shaded.pixels[i]) {
-                (copies[i] ? changed : elsewhere) += 1;
+            if (copies[i]) {
+                changed += flat.pixels[i] != shaded.pixels[i];
+            } else if (text[i]) {
+                textChanged += flat.pixels[i] != shaded.pixels[i];
+            } else if (flat.pixels[i] != 0) {
+                bool darker = shaded.pixels[i] != flat.pixels[i];
+                for (int shift : {16, 8, 0}) {
+                    darker = darker && (shaded.pixels[i] >> shift & 0xFF) <= (flat.pixels[i] >> shift & 0xFF);
+                }
+                groundNotDarker += !darker;
             }
         }
     }
-    EXPECT_EQ(elsewhere, 0) << "ground or overlay pixels that --shade changed";
+    EXPECT_EQ(textChanged, 0) << "overlay pixels that --shade changed";
+    EXPECT_EQ(groundNotDarker, 0) << "ground pixels that --shade left as bright";
     EXPECT_GT(changed, 20000) << "copy pixels that the light changed";
     SaveOnFailure(flat, "flat_sphere");
     SaveOnFailure(shaded, "shaded_sphere");
@@ -287,6 +299,78 @@ TEST_F(ShadeTest, ZUpModelStandsUprightWithUpZ) {
     EXPECT_GE(demo::Compare(lying, upright, mask).count, 10000) << "the fixture must look different unturned";
     SaveOnFailure(turned, "z_up");
     SaveOnFailure(upright, "y_up");
+}
+
+// A ground disc of radius `radius` and height `height` about (cx, cz), its top and rim.
+std::string Disc(float cx, float cz, float radius, float height, int sides = 32) {
+    std::string obj;
+    char line[96];
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * i / sides;
+        const float x = cx + radius * static_cast<float>(std::cos(a)),
+                    z = cz + radius * static_cast<float>(std::sin(a));
+        std::snprintf(line, sizeof(line), "v %g 0 %g\nv %g %g %g\n", x, z, x, height, z);
+        obj += line;
+    }
+    obj += "f";
+    for (int i = 0; i < sides; ++i) {
+        obj += " " + std::to_string(2 * i + 2);
+    }
+    obj += "\n";
+    for (int i = 0; i < sides; ++i) {
+        const int j = (i + 1) % sides;
+        std::snprintf(line, sizeof(line), "f %d %d %d %d\n", 2 * i + 1, 2 * j + 1, 2 * j + 2, 2 * i + 2);
+        obj += line;
+    }
+    return obj;
+}
+
+// The copies against their ground with --shade: on each of the four leaf colours, the mean luminance
+// (0.299 R + 0.587 G + 0.114 B, of 255) of the copies' pixels differs from that of the ground's around
+// them by 25 or more, for a thin plate, whose top is lit nearly as the ground faces, and for a small
+// tower on a ground disc, as garden and printer models stand.
+TEST_F(ShadeTest, CopiesStandApartFromTheirGround) {
+    struct Case {
+        const char* name;
+        std::string obj;
+    };
+    const std::vector<Case> cases = {
+        {"thin plate", testshape::Box(0.6f, 0.0f, 0.6f, 5.4f, 0.1f, 5.4f)},
+        {"tower on a ground disc",
+         Disc(3.0f, 3.0f, 2.4f, 0.05f) + testshape::Box(2.5f, 0.0f, 2.5f, 3.5f, 2.5f, 3.5f)},
+    };
+    const demo::BareModel none;
+    const demo::Picture ground = reference.Render(&none, {}, {});
+    const uint32_t leafColours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x800080};
+    auto luminance = [](uint32_t p) {
+        return 0.299 * (p >> 16 & 0xFF) + 0.587 * (p >> 8 & 0xFF) + 0.114 * (p & 0xFF);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Write("apart.obj", c.obj);
+        const std::vector<bool> copies = CopyPixels(Loaded(file));
+        const std::vector<bool> text = TextPixels(Loaded(file));
+        const demo::Picture shaded = Run({"--shade", "apart.obj"});
+        ASSERT_EQ(shaded.pixels.size(), ground.pixels.size());
+        for (int k = 0; k < 4; ++k) {
+            double sums[2] = {0.0, 0.0};
+            long counts[2] = {0, 0};
+            for (size_t i = 0; i < copies.size(); ++i) {
+                if (ground.pixels[i] == leafColours[k] && !text[i]) {
+                    const int copy = copies[i] ? 1 : 0;
+                    sums[copy] += luminance(shaded.pixels[i]);
+                    ++counts[copy];
+                }
+            }
+            ASSERT_GT(counts[0], 1000);
+            ASSERT_GT(counts[1], 1000);
+            const double tile = sums[0] / counts[0], copy = sums[1] / counts[1];
+            std::printf("%s on %06X: copies %.1f, ground %.1f, apart by %.1f\n", c.name, leafColours[k], copy,
+                        tile, copy - tile);
+            EXPECT_GE(std::fabs(copy - tile), 25.0) << std::hex << leafColours[k];
+        }
+        SaveOnFailure(shaded, "apart");
+    }
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 /* Preloaded into the demo by its mouse tests: passes every gluLookAt on to GLU and keeps the latest
  * call's nine arguments, with a count of the calls, in the file named by LOOK_AT_PROBE_FILE, where the
- * test reads them back through a shared mapping. The count is odd while a call is being written. Not
- * a test. */
+ * test reads them back through a shared mapping. The count is odd while a call is being written. It
+ * counts the glReadPixels calls too, passed on to GL. Not a test. */
 #define _GNU_SOURCE
 #include "tests/demo/look_at_record.h"
 
+#include <GL/gl.h>
 #include <GL/glu.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -48,5 +49,21 @@ void gluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GL
     }
     if (real) {
         real(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
+    }
+}
+
+typedef void (*ReadPixelsFunction)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+
+void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) {
+    static ReadPixelsFunction real;
+    if (!real) {
+        real = (ReadPixelsFunction)dlsym(RTLD_NEXT, "glReadPixels");
+    }
+    struct LookAtRecord* record = Record();
+    if (record) {
+        __atomic_add_fetch(&record->pixelReads, 1, __ATOMIC_SEQ_CST);
+    }
+    if (real) {
+        real(x, y, width, height, format, type, pixels);
     }
 }

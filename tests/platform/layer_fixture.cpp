@@ -18,36 +18,38 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-const char* RegisterOnce(bool withMenu) {
-    static bool done[2] = {false, false};
-    const char* name = withMenu ? "LAYERTEST_MENU" : "LAYERTEST_PLAIN";
-    if (!done[withMenu]) {
+const char* RegisterOnce(bool withMenu, bool doubleClicks) {
+    static bool done[2][2] = {};
+    static const char* const names[2][2] = {{"LAYERTEST_PLAIN", "LAYERTEST_PLAIN_DBLCLKS"},
+                                            {"LAYERTEST_MENU", "LAYERTEST_MENU_DBLCLKS"}};
+    const char* name = names[withMenu][doubleClicks];
+    if (!done[withMenu][doubleClicks]) {
         WNDCLASSEXA wcex = {};
         wcex.cbSize = sizeof(wcex);
-        wcex.style = CS_HREDRAW | CS_VREDRAW;
+        wcex.style = CS_HREDRAW | CS_VREDRAW | (doubleClicks ? CS_DBLCLKS : 0);
         wcex.lpfnWndProc = RecordingProc;
         wcex.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(107));
         wcex.hIconSm = LoadIconA(nullptr, MAKEINTRESOURCEA(108));
         wcex.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wcex.lpszMenuName = withMenu ? MAKEINTRESOURCEA(109) : nullptr;
         wcex.lpszClassName = name;
-        done[withMenu] = RegisterClassExA(&wcex) != 0;
+        done[withMenu][doubleClicks] = RegisterClassExA(&wcex) != 0;
     }
     return name;
 }
 
 } // namespace
 
-HWND MakeWindow(bool withMenu, bool show) {
+HWND MakeWindow(bool withMenu, bool show, bool doubleClicks) {
     if (!testx::StartWindowManager() || !testx::SyncWindowManager()) {
         return nullptr;
     }
     const DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT rect = {100, 100, 900, 700};
     AdjustWindowRectEx(&rect, style, withMenu, WS_EX_APPWINDOW);
-    HWND window =
-        CreateWindowExA(WS_EX_APPWINDOW, RegisterOnce(withMenu), "layer test", style, rect.left, rect.top,
-                        rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW, RegisterOnce(withMenu, doubleClicks), "layer test", style,
+                                  rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                                  nullptr, nullptr, nullptr, nullptr);
     if (window && show) {
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);

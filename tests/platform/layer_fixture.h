@@ -21,8 +21,9 @@ struct Message {
 // Every message the recording procedure saw, in order; it passes them on to DefWindowProcA.
 extern std::vector<Message> received;
 
-// An 800 x 600 client window like the program's, of a class with menu 109 or none; shown when asked.
-HWND MakeWindow(bool withMenu, bool show);
+// An 800 x 600 client window like the program's, of a class with menu 109 or none, and with
+// CS_DBLCLKS when asked; shown when asked.
+HWND MakeWindow(bool withMenu, bool show, bool doubleClicks = false);
 
 // Removes and dispatches messages until `done` holds or `timeout` passes; returns `done`'s last value.
 bool PumpUntil(const std::function<bool()>& done,

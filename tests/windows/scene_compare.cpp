@@ -32,9 +32,10 @@ struct Flat {
     Shade shade;
     int r, g, b;
 };
+// The regions' ground also at the 60 % that --shade draws it at.
 constexpr Flat flats[] = {
-    {Black, 0, 0, 0},  {Red, 255, 0, 0},      {Green, 0, 255, 0},
-    {Blue, 0, 0, 255}, {Purple, 128, 0, 128}, {Yellow, 255, 255, 0},
+    {Black, 0, 0, 0},      {Red, 255, 0, 0}, {Green, 0, 255, 0}, {Blue, 0, 0, 255}, {Purple, 128, 0, 128},
+    {Yellow, 255, 255, 0}, {Red, 153, 0, 0}, {Green, 0, 153, 0}, {Blue, 0, 0, 153}, {Purple, 77, 0, 77},
 };
 
 bool IsTextShade(Shade s) {

@@ -17,7 +17,8 @@ struct Image {
 };
 
 enum Shade { Black, Red, Green, Blue, Purple, Yellow, Other };
-// The nearest of the map's and the overlay's flat colours, or Other (shaded model pixels, grey, white).
+// The nearest of the map's and the overlay's flat colours (a region's ground at full brightness or at
+// --shade's), or Other (shaded model pixels, grey, white).
 Shade Classify(uint32_t rgb);
 
 // Share of the pixels outside the overlay's corner whose Shade agrees; and per region colour its share of

@@ -697,6 +697,124 @@ TEST_F(UnderWine, LeftDragTurnsTheViewAndRBringsItBack) {
     EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
 }
 
+// A lit copy's pixel, lifted toward white in every channel; the ground and the overlay's text each
+// lack one.
+bool OnCopy(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) >= 40 && (pixel >> 8 & 0xFF) >= 40 && (pixel & 0xFF) >= 40;
+}
+
+// The client area once two grabs a third of a second apart agree, but for the overlay's corner.
+bool GrabStill(testx::Program& program, scene::Image& image) {
+    const Rect client = program.ClientRect();
+    return testx::WaitUntil(
+        [&] {
+            const scene::Image first = Grab(program, client);
+            std::this_thread::sleep_for(milliseconds(300));
+            image = Grab(program, client);
+            if (image.pixels.empty() || first.pixels.size() != image.pixels.size()) {
+                return false;
+            }
+            // The overlay's corner holds the changing frame rate.
+            for (size_t i = 0; i < image.pixels.size(); ++i) {
+                const int x = static_cast<int>(i % image.width), y = static_cast<int>(i / image.width);
+                if ((x > 330 || y > 160) && first.pixels[i] != image.pixels[i]) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        milliseconds(30000));
+}
+
+// The pixels of the copy seen at (x, y): copy pixels reached from there through copy pixels.
+long CopyPixels(const scene::Image& image, int x, int y) {
+    std::vector<char> seen(image.pixels.size(), 0);
+    std::vector<std::pair<int, int>> open = {{x, y}};
+    long count = 0;
+    while (!open.empty()) {
+        const auto [px, py] = open.back();
+        open.pop_back();
+        if (px < 0 || py < 0 || px >= image.width || py >= image.height) {
+            continue;
+        }
+        const size_t i = static_cast<size_t>(py) * image.width + px;
+        if (seen[i] || !OnCopy(image.pixels[i])) {
+            continue;
+        }
+        seen[i] = 1;
+        ++count;
+        open.insert(open.end(), {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}});
+    }
+    return count;
+}
+
+// The .exe's mouse under Wine: five wheel notches over a copy keep it under the pointer and draw it
+// larger, and a double click on it frames it to over 30 % of the drawing area.
+TEST_F(UnderWine, TheWheelZoomsTowardThePointerAndADoubleClickFramesACopy) {
+    const std::string run = RunFolderWithModelAs("model.obj", "--fit --shade box.obj");
+    ASSERT_FALSE(run.empty());
+    std::ofstream(run + "/box.obj") << testshape::Box(0.0f, 0.0f, 0.0f, 4.0f, 3.0f, 4.0f);
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+    scene::Image start, zoomed, framed;
+    ASSERT_TRUE(GrabStill(program, start));
+    // A copy amid those shown, clear of the overlay's corner.
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < start.height; ++y) {
+        for (int x = 0; x < start.width; ++x) {
+            if (OnCopy(start.At(x, y))) {
+                sumX += x, sumY += y, ++count;
+            }
+        }
+    }
+    ASSERT_GT(count, 1000) << "no lit copies";
+    int x = -1, y = -1;
+    long best = -1;
+    for (int py = 0; py < start.height; ++py) {
+        for (int px = 0; px < start.width; ++px) {
+            const long dx = px - sumX / count, dy = py - sumY / count;
+            if ((px > 330 || py > 160) && OnCopy(start.At(px, py)) &&
+                (best < 0 || dx * dx + dy * dy < best)) {
+                best = dx * dx + dy * dy, x = px, y = py;
+            }
+        }
+    }
+    ASSERT_GE(x, 0);
+    const Rect client = program.ClientRect();
+    for (int notch = 0; notch < 5; ++notch) {
+        program.Click(client.x + x, client.y + y, 4);
+    }
+    ASSERT_TRUE(testx::WaitUntil(
+        [&] { return GrabStill(program, zoomed) && CopyPixels(zoomed, x, y) > 2 * CopyPixels(start, x, y); },
+        milliseconds(30000)))
+        << "the copy under the pointer did not grow: " << CopyPixels(start, x, y) << " pixels, then "
+        << CopyPixels(zoomed, x, y);
+    EXPECT_TRUE(OnCopy(zoomed.At(x, y))) << "the copy left the pointer";
+
+    program.Click(client.x + x, client.y + y);
+    program.Click(client.x + x, client.y + y);
+    double share = 0.0;
+    EXPECT_TRUE(testx::WaitUntil(
+        [&] {
+            share = GrabStill(program, framed)
+                        ? static_cast<double>(CopyPixels(framed, framed.width / 2, framed.height / 2)) /
+                              framed.pixels.size()
+                        : 0.0;
+            return share >= 0.3;
+        },
+        milliseconds(30000)))
+        << "the framed copy covers " << share * 100.0 << " % of the drawing area";
+    std::printf(
+        "under Wine: the copy under the pointer from %ld to %ld pixels in 5 notches; framed, %.1f %%\n",
+        CopyPixels(start, x, y), CopyPixels(zoomed, x, y), share * 100.0);
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    if (HasFailure()) {
+        scene::SavePpm(zoomed, testing::TempDir() + "pellucor-windows-zoomed.ppm");
+        scene::SavePpm(framed, testing::TempDir() + "pellucor-windows-framed.ppm");
+    }
+}
+
 // Last of the suite: a program started right after its arrow keys has been seen to start one step
 // panned.
 TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
