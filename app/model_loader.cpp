@@ -19,6 +19,9 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     if (job->loaded && job->normals) {
         job->loaded = ComputeNormals(job->model, &job->watch.stop);
     }
+    if (job->loaded && job->makeLevels) {
+        job->loaded = job->levels.Build(job->model, &job->watch.stop);
+    }
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
     job->ended.notify_all();
@@ -29,6 +32,7 @@ void ModelLoader::Start(const std::string& fileName) {
     job = std::make_shared<Job>();
     job->fileName = fileName;
     job->normals = normals;
+    job->makeLevels = makeLevels;
     job->start = std::chrono::steady_clock::now();
     try {
         worker = std::thread(Run, job);
@@ -80,7 +84,8 @@ std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
     return job ? std::chrono::steady_clock::now() - job->start : std::chrono::steady_clock::duration::zero();
 }
 
-bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped) {
+bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped,
+                           ModelLevels* levels) {
     Join();
     if (!job) {
         return false;
@@ -92,6 +97,10 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     if (loaded) {
         target.Clear();
         target.Adopt(job->model);
+        if (levels) {
+            levels->Release();
+            *levels = std::move(job->levels);
+        }
     }
     job.reset();
     return loaded;

@@ -5,6 +5,7 @@
 // left to end on its own, or with the process.
 #pragma once
 
+#include "model/model_levels.h"
 #include "model/obj_model.h"
 
 #include <chrono>
@@ -22,8 +23,10 @@ class ModelLoader {
     ~ModelLoader();
 
     void Start(const std::string& fileName);
-    // Whether the loads started after it give every corner a normal, for lighting.
+    // Whether the loads started after it give every corner a normal, for lighting, and whether they
+    // make the model's levels of detail.
     void SetNormals(bool on) { normals = on; }
+    void SetLevels(bool on) { makeLevels = on; }
     // Stops the load under way, if any, and drops it at once: its thread ends by itself, freeing what
     // it read.
     void Stop();
@@ -42,16 +45,21 @@ class ModelLoader {
     // its objects and counters) and the result is true; on failure `target` stays as it was. `reason`
     // says what went wrong, if anything (a load can succeed with an error part way through);
     // `fileName` is the file the load was started with; `skipped` says how many faces a load that
-    // succeeded dropped and why, if any. Busy() is false after.
-    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped);
+    // succeeded dropped and why, if any; `levels`, when given, takes the levels made (none unless the
+    // load was to make them), for the caller to attach to `target` once it has placed it. Busy() is
+    // false after.
+    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::string& skipped,
+                  ModelLevels* levels = nullptr);
 
   private:
     struct Job {
         std::string fileName;
         ObjModel model;
+        ModelLevels levels;
         LoadWatch watch;
         bool loaded = false;
         bool normals = false;
+        bool makeLevels = false;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;
@@ -64,4 +72,5 @@ class ModelLoader {
     std::shared_ptr<Job> job;
     std::thread worker;
     bool normals = false;
+    bool makeLevels = false;
 };
