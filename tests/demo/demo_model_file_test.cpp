@@ -58,8 +58,10 @@ class ModelFileTest : public testing::Test {
             }
         }
         demo::BareModel scene = demo::BareModel::From(model);
+        // A model shown counts the copies drawn; an empty one is drawn on every leaf.
         std::vector<std::string> lines =
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(),
+                               demo::VisibleCopies(demo::DefaultLeaves(), scene, {}));
         if (!note.empty()) {
             lines.push_back("\xff"
                             "1" +
@@ -230,8 +232,10 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
             }
         }
         demo::BareModel scene = demo::BareModel::From(model);
+        // A model shown counts the copies drawn; an empty one is drawn on every leaf.
         std::vector<std::string> lines =
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(),
+                               demo::VisibleCopies(demo::DefaultLeaves(), scene, {}));
         lines.push_back("\xff"
                         "1" +
                         c.note);

@@ -1,7 +1,7 @@
 // The walk for a handed-over model against World::Render in a real GL context, seen from the demo's
 // starting camera: copies out of view are left out and the picture stays the same, also for a model
 // that reaches far beyond its leaf, whether drawn in one step or a part at a time; a walk told to draw
-// boxes ends at once.
+// boxes ends at once. The copies it counts are those drawn, in full or as boxes, never those left out.
 #include "app/app.h"
 #include "engine/camera.h"
 #include "model/compiled_model.h"
@@ -89,7 +89,7 @@ class LeafWalkTest : public testing::Test {
         BeginScene();
         World::Instance()->ApplyOrigin();
         walk.Begin(*World::Instance(), compiled, false);
-        for (steps = 1; !walk.Step(Clock::now() + slice, false); ++steps) {
+        for (steps = 1; !walk.Step(Clock::now() + slice, LeafWalk::Fallback::None); ++steps) {
         }
         return window.ReadPixels();
     }
@@ -119,7 +119,9 @@ TEST_F(LeafWalkTest, CopiesOutOfViewAreLeftOutAndThePictureStaysTheSame) {
         int steps = 0;
         EXPECT_EQ(Walked(compiled, std::chrono::hours(1), walk, steps), want);
         EXPECT_EQ(steps, 1);
-        EXPECT_EQ(walk.Copies(), 256);
+        // The count is of the copies drawn: those left out are not among them.
+        EXPECT_EQ(walk.Copies(), 256 - walk.Culled());
+        EXPECT_EQ(walk.Full(), walk.Copies());
         EXPECT_EQ(walk.Culled() > 128, c.mostOutOfView) << walk.Culled();
         // A part a step: a step for each copy drawn (and one for the leaves left out after the last),
         // the same picture.
@@ -138,9 +140,13 @@ TEST_F(LeafWalkTest, BoxesEndTheWalkInOneStep) {
     World::Instance()->ApplyOrigin();
     LeafWalk walk;
     walk.Begin(*World::Instance(), compiled, true);
-    EXPECT_FALSE(walk.Step(Clock::now(), false));
-    EXPECT_TRUE(walk.Step(Clock::now(), true));
-    EXPECT_EQ(walk.Copies(), 256);
+    EXPECT_FALSE(walk.Step(Clock::now(), LeafWalk::Fallback::None));
+    EXPECT_TRUE(walk.Step(Clock::now(), LeafWalk::Fallback::Boxes));
+    // The nearest copy, of one part, was drawn in full before the boxes; boxes count as drawn copies.
+    EXPECT_GT(walk.Culled(), 0);
+    EXPECT_EQ(walk.Full(), 1);
+    EXPECT_EQ(walk.Boxes(), 255 - walk.Culled());
+    EXPECT_EQ(walk.Copies(), 256 - walk.Culled());
     compiled.Release();
 }
 
