@@ -81,88 +81,124 @@ uint64_t CompiledModel::NeededBytes(Kind kind, uint64_t triangles, uint64_t join
 CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_t byteLimit) {
     Release();
     model = &source;
-    const std::vector<ModelObject>& objects = source.objects;
-    size_t triangles = 0;
-    size_t multiSegmentTriangles = 0;
-    for (size_t i = 0; i < objects.size();) {
-        // A run of objects with one transform, cut into parts of at most kPartTriangles.
-        size_t end = i + 1;
-        while (end < objects.size() && SameTransform(objects[end], objects[i])) {
+    CutIntoParts();
+    TakeBox();
+    TakeLastCorner();
+    ChooseKind(wanted, byteLimit);
+    return kind;
+}
+
+template <class Visit> void CompiledModel::EachSegment(const Part& part, Visit visit) const {
+    for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
+        const Segment& segment = segments[s];
+        visit(model->objects[segment.object], segment.first, segment.last);
+    }
+}
+
+// Each run of objects with one transform, cut into parts of at most kPartTriangles.
+void CompiledModel::CutIntoParts() {
+    const std::vector<ModelObject>& objects = model->objects;
+    for (size_t first = 0, end = 0; first < objects.size(); first = end) {
+        end = first + 1;
+        while (end < objects.size() && SameTransform(objects[end], objects[first])) {
             ++end;
         }
-        Part part;
-        part.transformObject = i;
-        part.firstSegment = segments.size();
-        auto close = [&] {
-            if (part.triangles > 0) {
-                if (part.segmentCount > 1) {
-                    multiSegmentTriangles += part.triangles;
-                }
-                parts.push_back(std::move(part));
-            }
-            part = Part();
-            part.transformObject = i;
-            part.firstSegment = segments.size();
-        };
-        for (size_t o = i; o < end; ++o) {
-            const size_t count = objects[o].faces.size();
-            for (size_t first = 0; first < count;) {
-                const size_t take = std::min(count - first, kPartTriangles - part.triangles);
-                segments.push_back({o, first, first + take});
-                ++part.segmentCount;
-                part.triangles += take;
-                first += take;
-                if (part.triangles == kPartTriangles) {
-                    close();
-                }
-            }
-            triangles += count;
-        }
-        close();
-        i = end;
+        CutRun(first, end);
     }
+}
 
-    // The box, and the corner Model::Render ends on.
+void CompiledModel::CutRun(size_t firstObject, size_t endObject) {
+    Part part;
+    StartPart(part, firstObject);
+    for (size_t o = firstObject; o < endObject; ++o) {
+        const size_t count = model->objects[o].faces.size();
+        for (size_t first = 0; first < count;) {
+            const size_t take = std::min(count - first, kPartTriangles - part.triangles);
+            segments.push_back({o, first, first + take});
+            ++part.segmentCount;
+            part.triangles += take;
+            first += take;
+            if (part.triangles == kPartTriangles) {
+                ClosePart(part, firstObject);
+            }
+        }
+    }
+    ClosePart(part, firstObject);
+}
+
+void CompiledModel::StartPart(Part& part, size_t transformObject) const {
+    part = Part();
+    part.transformObject = transformObject;
+    part.firstSegment = segments.size();
+}
+
+// Keeps `part` unless it is empty and starts the next one under the same transform.
+void CompiledModel::ClosePart(Part& part, size_t transformObject) {
+    if (part.triangles > 0) {
+        parts.push_back(std::move(part));
+    }
+    StartPart(part, transformObject);
+}
+
+// The box of each part's corners, under the part's transform.
+void CompiledModel::TakeBox() {
     bool finite = true;
     for (const Part& part : parts) {
-        const ModelObject& object = objects[part.transformObject];
         float low[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, high[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
-        for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
-            const Segment& segment = segments[s];
-            const std::vector<Face>& faces = objects[segment.object].faces;
-            for (size_t f = segment.first; f < segment.last; ++f) {
-                for (const Vertex& corner : faces[f].corners) {
+        EachSegment(part, [&](const ModelObject& object, size_t first, size_t last) {
+            for (size_t f = first; f < last; ++f) {
+                for (const Vertex& corner : object.faces[f].corners) {
                     for (int k = 0; k < 3; ++k) {
                         low[k] = std::min(low[k], corner.position[k]);
                         high[k] = std::max(high[k], corner.position[k]);
                     }
                 }
             }
-        }
-        for (int c = 0; c < 8; ++c) {
-            const float in[3] = {c & 1 ? high[0] : low[0], c & 2 ? high[1] : low[1],
-                                 c & 4 ? high[2] : low[2]};
-            float out[3];
-            Transform(object, in, out);
-            for (int k = 0; k < 3; ++k) {
-                finite = finite && std::isfinite(out[k]);
-                boxLow[k] = boxed ? std::min(boxLow[k], out[k]) : out[k];
-                boxHigh[k] = boxed ? std::max(boxHigh[k], out[k]) : out[k];
-            }
-            boxed = true;
-        }
+        });
+        finite = AddTransformedBox(model->objects[part.transformObject], low, high) && finite;
     }
     boxed = boxed && finite;
+}
+
+// Widens the model's box by the eight corners of `low` … `high` under `object`'s transform; false when
+// one of them is not finite.
+bool CompiledModel::AddTransformedBox(const ModelObject& object, const float low[3], const float high[3]) {
+    bool finite = true;
+    for (int c = 0; c < 8; ++c) {
+        const float in[3] = {c & 1 ? high[0] : low[0], c & 2 ? high[1] : low[1], c & 4 ? high[2] : low[2]};
+        float out[3];
+        Transform(object, in, out);
+        for (int k = 0; k < 3; ++k) {
+            finite = finite && std::isfinite(out[k]);
+            boxLow[k] = boxed ? std::min(boxLow[k], out[k]) : out[k];
+            boxHigh[k] = boxed ? std::max(boxHigh[k], out[k]) : out[k];
+        }
+        boxed = true;
+    }
+    return finite;
+}
+
+// The corner Model::Render ends on: the last face's of the last object that has one.
+void CompiledModel::TakeLastCorner() {
+    const std::vector<ModelObject>& objects = model->objects;
     for (auto object = objects.rbegin(); object != objects.rend() && !hasLast; ++object) {
         if (!object->faces.empty()) {
             last = object->faces.back().corners[2];
             hasLast = true;
         }
     }
+}
 
+// `wanted`, unless the model would take more than `byteLimit` in it; an immediate model is ready at once.
+void CompiledModel::ChooseKind(Kind wanted, size_t byteLimit) {
+    uint64_t triangles = 0, joinedTriangles = 0;
+    for (const Part& part : parts) {
+        triangles += part.triangles;
+        joinedTriangles += part.Joined() ? part.triangles : 0;
+    }
     kind = wanted;
-    bytes = static_cast<size_t>(
-        std::min<uint64_t>(NeededBytes(wanted, triangles, multiSegmentTriangles), SIZE_MAX));
+    bytes =
+        static_cast<size_t>(std::min<uint64_t>(NeededBytes(wanted, triangles, joinedTriangles), SIZE_MAX));
     if (kind == Immediate || bytes > byteLimit) {
         kind = Immediate;
         bytes = 0;
@@ -173,7 +209,6 @@ CompiledModel::Kind CompiledModel::Build(const Model& source, Kind wanted, size_
             part.ready = true;
         }
     }
-    return kind;
 }
 
 bool CompiledModel::CompileStep(std::chrono::steady_clock::time_point deadline) {
@@ -192,30 +227,9 @@ bool CompiledModel::CompileStep(std::chrono::steady_clock::time_point deadline) 
     while (compiled < parts.size()) {
         Part& part = parts[compiled];
         if (kind == DisplayLists) {
-            glNewList(part.list, GL_COMPILE);
-            glBegin(GL_TRIANGLES);
-            for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
-                const Segment& segment = segments[s];
-                const Face* faces = model->objects[segment.object].faces.data();
-                for (size_t f = segment.first; f < segment.last; ++f) {
-                    for (const Vertex& corner : faces[f].corners) {
-                        glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
-                        glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);
-                        glVertex3f(corner.position[0], corner.position[1], corner.position[2]);
-                    }
-                }
-            }
-            glEnd();
-            glEndList();
-        } else if (kind == VertexArrays && part.segmentCount > 1) {
-            part.copied.reserve(part.triangles * 3);
-            for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
-                const Segment& segment = segments[s];
-                const Face* faces = model->objects[segment.object].faces.data();
-                for (size_t f = segment.first; f < segment.last; ++f) {
-                    part.copied.insert(part.copied.end(), faces[f].corners, faces[f].corners + 3);
-                }
-            }
+            CompileList(part);
+        } else if (kind == VertexArrays && part.Joined()) {
+            CopyJoined(part);
         }
         part.ready = true;
         ++compiled;
@@ -224,6 +238,33 @@ bool CompiledModel::CompileStep(std::chrono::steady_clock::time_point deadline) 
         }
     }
     return compiled == parts.size();
+}
+
+void CompiledModel::CompileList(const Part& part) const {
+    glNewList(part.list, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    EachSegment(part, [](const ModelObject& object, size_t first, size_t last) {
+        for (size_t f = first; f < last; ++f) {
+            for (const Vertex& corner : object.faces[f].corners) {
+                glNormal3f(corner.normal.x, corner.normal.y, corner.normal.z);
+                glTexCoord2f(corner.texCoord[0], corner.texCoord[1]);
+                glVertex3f(corner.position[0], corner.position[1], corner.position[2]);
+            }
+        }
+    });
+    glEnd();
+    glEndList();
+}
+
+// A joined part's corners, one after another for its arrays.
+void CompiledModel::CopyJoined(Part& part) const {
+    part.copied.reserve(part.triangles * 3);
+    EachSegment(part, [&part](const ModelObject& object, size_t first, size_t last) {
+        const Face* faces = object.faces.data();
+        for (size_t f = first; f < last; ++f) {
+            part.copied.insert(part.copied.end(), faces[f].corners, faces[f].corners + 3);
+        }
+    });
 }
 
 void CompiledModel::Release() {
@@ -241,10 +282,8 @@ void CompiledModel::Release() {
 }
 
 void CompiledModel::RenderFacesOf(const Part& part) const {
-    for (size_t s = part.firstSegment; s < part.firstSegment + part.segmentCount; ++s) {
-        const Segment& segment = segments[s];
-        RenderFaces(model->objects[segment.object], segment.first, segment.last);
-    }
+    EachSegment(
+        part, [](const ModelObject& object, size_t first, size_t last) { RenderFaces(object, first, last); });
 }
 
 void CompiledModel::RenderPart(size_t index) const {
@@ -259,10 +298,10 @@ void CompiledModel::RenderPart(size_t index) const {
     } else if (kind == DisplayLists) {
         glCallList(part.list);
     } else {
-        const Vertex* vertices = part.segmentCount > 1 ? part.copied.data()
-                                                       : model->objects[segments[part.firstSegment].object]
-                                                             .faces.data()[segments[part.firstSegment].first]
-                                                             .corners;
+        const Vertex* vertices = part.Joined() ? part.copied.data()
+                                               : model->objects[segments[part.firstSegment].object]
+                                                     .faces.data()[segments[part.firstSegment].first]
+                                                     .corners;
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);

@@ -22,14 +22,13 @@ class CompiledModel {
     // The most a model's compiled form may take, and the most one million triangles take in each form.
     // A display list keeps each distinct corner and an index for every one: measured, 126 MB a million
     // for triangles that share no corner with zero normals, and each normal of its own adds 36 bytes a
-    // triangle. Vertex arrays copy the corners of parts that join several objects (96 bytes a triangle)
-    // and point into the faces of the others.
+    // triangle. Vertex arrays copy the corners of joined parts, those that join several objects (96 bytes
+    // a triangle), and point into the faces of the others.
     static constexpr size_t kByteLimit = size_t{320} << 20;
     static constexpr size_t kListBytesPerMillion = size_t{168} << 20;
     static constexpr size_t kArrayBytesPerMillion = size_t{96} << 20;
 
-    // The bytes `kind` takes for a model of `triangles`, `joinedTriangles` of them in parts that join
-    // several objects.
+    // The bytes `kind` takes for a model of `triangles`, `joinedTriangles` of them in joined parts.
     static uint64_t NeededBytes(Kind kind, uint64_t triangles, uint64_t joinedTriangles);
 
     CompiledModel() = default;
@@ -71,8 +70,24 @@ class CompiledModel {
         size_t triangles = 0;
         uint32_t list = 0;
         bool ready = false;
-        std::vector<Vertex> copied; // vertex arrays of a part of several segments
+        std::vector<Vertex> copied; // a joined part's vertex arrays
+
+        // A part joins several objects when it has more than one segment: an object's segments within
+        // one part lie in a row and make one.
+        bool Joined() const { return segmentCount > 1; }
     };
+    void CutIntoParts();
+    void CutRun(size_t firstObject, size_t endObject);
+    void StartPart(Part& part, size_t transformObject) const;
+    void ClosePart(Part& part, size_t transformObject);
+    void TakeBox();
+    bool AddTransformedBox(const ModelObject& object, const float low[3], const float high[3]);
+    void TakeLastCorner();
+    void ChooseKind(Kind wanted, size_t byteLimit);
+    // Calls visit(object, first, last) for each segment of `part`: faces first … last - 1 of object.
+    template <class Visit> void EachSegment(const Part& part, Visit visit) const;
+    void CompileList(const Part& part) const;
+    void CopyJoined(Part& part) const;
     void RenderFacesOf(const Part& part) const;
 
     const Model* model = nullptr;

@@ -35,6 +35,12 @@ void ApplyGroups(const ModelObject& object, uint32_t moved, uint32_t turned, uin
     }
 }
 
+void SetVector(float (&vector)[3], float x, float y, float z) {
+    vector[0] = x;
+    vector[1] = y;
+    vector[2] = z;
+}
+
 uint32_t Turned(const ModelObject& object) {
     return Magnitude(object.rotationAngle) | Magnitude(object.rotationAxis);
 }
@@ -125,9 +131,7 @@ void Model::SetTranslation(const char* name, float x, float y, float z) {
 }
 
 void Model::SetTranslation(ModelObject* object, float x, float y, float z) {
-    object->translation[0] = x;
-    object->translation[1] = y;
-    object->translation[2] = z;
+    SetVector(object->translation, x, y, z);
 }
 
 void Model::SetRotation(const char* name, float angle, float x, float y, float z) {
@@ -138,9 +142,7 @@ void Model::SetRotation(const char* name, float angle, float x, float y, float z
 
 void Model::SetRotation(ModelObject* object, float angle, float x, float y, float z) {
     object->rotationAngle = angle;
-    object->rotationAxis[0] = x;
-    object->rotationAxis[1] = y;
-    object->rotationAxis[2] = z;
+    SetVector(object->rotationAxis, x, y, z);
 }
 
 void Model::SetScale(const char* name, float x, float y, float z) {
@@ -150,9 +152,7 @@ void Model::SetScale(const char* name, float x, float y, float z) {
 }
 
 void Model::SetScale(ModelObject* object, float x, float y, float z) {
-    object->scale[0] = x;
-    object->scale[1] = y;
-    object->scale[2] = z;
+    SetVector(object->scale, x, y, z);
 }
 
 void Model::ResetTransform(const char* name) {

@@ -396,6 +396,18 @@ template <class T> class BlockList {
     std::size_t count = 0;
 };
 
+// The entry a per-object index names in `list`, whose object's entries begin at `first`; null for none.
+template <class T> const T* ObjectEntry(const BlockList<T>& list, std::size_t first, int64_t index) {
+    const int64_t at = Locate(index, first, list.size());
+    return at < 0 ? nullptr : &list[static_cast<std::size_t>(at)];
+}
+
+// Whether an index that names an entry of its object, read across the file, names one of the object's
+// own entries too: a relative index always does, a positive one when it is past the earlier objects'.
+bool NamesOwnAcrossFile(int64_t index, std::size_t first) {
+    return index < 0 || index > static_cast<int64_t>(first);
+}
+
 } // namespace
 
 // One load's reading. Positions, texture coordinates (and normals, when read) are kept for the whole
@@ -446,6 +458,7 @@ class ObjReading {
     template <class Input> void ParseFaceLine(Input& in);
     template <class Input> std::size_t ReadCorners(Input& in);
     bool AddObjectTriangle();
+    bool ObjectCorner(const CornerRef& ref, Vertex& corner, bool& namesOwn) const;
     void AddFace(std::size_t count);
     Skip Resolve(std::size_t count, Numbering numbering, const Lists& objectFirst, const Lists& sizes,
                  bool& namesOwn);
@@ -588,70 +601,47 @@ template <class Input> void ObjReading::ParseFaceLine(Input& in) {
 // and written down in one go; false leaves the face as it was to AddFace. Across the file such a face
 // resolves too (to the same entries for relative indices).
 bool ObjReading::AddObjectTriangle() {
-    const int64_t positionCount = static_cast<int64_t>(positions.size() - objectFirst.positions);
-    const int64_t texCoordCount = static_cast<int64_t>(texCoords.size() - objectFirst.texCoords);
     // Beyond these an index past int could name an entry here; AddFace sees to it.
     if (positions.size() > INT_MAX || texCoords.size() > INT_MAX || normals.size() > INT_MAX) {
         return false;
     }
-    static constexpr TexCoord kNoTexCoord = {};
-    static constexpr Normal kNoNormal = {};
-    const Position* cornerPositions[3];
-    const TexCoord* cornerTexCoords[3];
-    const Normal* cornerNormals[3];
+    Face face;
     bool namesOwn = false;
-    for (int k = 0; k < 3; ++k) {
-        const CornerRef& ref = refs[static_cast<std::size_t>(k)];
-        const int64_t position = ref.position > 0
-                                     ? static_cast<int64_t>(objectFirst.positions) + ref.position - 1
-                                     : static_cast<int64_t>(positions.size()) + ref.position;
-        if (ref.position == 0 || ref.position > positionCount || -ref.position > positionCount ||
-            !FitsInt(ref.normal)) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!ObjectCorner(refs[k], face.corners[k], namesOwn)) {
             return false;
         }
-        cornerPositions[k] = &positions[static_cast<std::size_t>(position)];
-        namesOwn |= ref.position < 0 || ref.position > static_cast<int64_t>(objectFirst.positions);
-        cornerTexCoords[k] = &kNoTexCoord;
-        if (ref.hasTexCoord) {
-            const int64_t texCoord = ref.texCoord > 0
-                                         ? static_cast<int64_t>(objectFirst.texCoords) + ref.texCoord - 1
-                                         : static_cast<int64_t>(texCoords.size()) + ref.texCoord;
-            if (ref.texCoord == 0 || ref.texCoord > texCoordCount || -ref.texCoord > texCoordCount) {
-                return false;
-            }
-            cornerTexCoords[k] = &texCoords[static_cast<std::size_t>(texCoord)];
-            namesOwn |= ref.texCoord < 0 || ref.texCoord > static_cast<int64_t>(objectFirst.texCoords);
-        }
-        cornerNormals[k] = &kNoNormal;
-        if (readNormals && ref.normal != 0) {
-            const int64_t normal = Locate(ref.normal, objectFirst.normals, normals.size());
-            if (normal >= 0) {
-                cornerNormals[k] = &normals[static_cast<std::size_t>(normal)];
-            }
-        }
     }
-    if (readNormals) {
-        currentFaces.push_back({{Corner(*cornerPositions[0], *cornerTexCoords[0], *cornerNormals[0]),
-                                 Corner(*cornerPositions[1], *cornerTexCoords[1], *cornerNormals[1]),
-                                 Corner(*cornerPositions[2], *cornerTexCoords[2], *cornerNormals[2])}});
-    } else {
-        currentFaces.push_back({{Corner(*cornerPositions[0], *cornerTexCoords[0], kNoNormal),
-                                 Corner(*cornerPositions[1], *cornerTexCoords[1], kNoNormal),
-                                 Corner(*cornerPositions[2], *cornerTexCoords[2], kNoNormal)}});
-    }
+    currentFaces.push_back(face);
     ++resolved[kPerObject];
     resolved[kFileWide] += namesOwn ? 1 : 0;
     if (!objectFirst.Empty()) {
-        WrittenCorner* out = readNormals ? nullptr : written.Extend(3);
-        if (out == nullptr) {
-            Write(3);
-        } else {
-            for (std::size_t k = 0; k < 3; ++k) {
-                out[k] = {static_cast<int32_t>(refs[k].position),
-                          static_cast<int32_t>(refs[k].hasTexCoord ? refs[k].texCoord : 0)};
-            }
-        }
+        Write(3);
     }
+    return true;
+}
+
+// One corner of such a triangle, or false when the object has no entry it names. `namesOwn` is set when
+// its position or texture index, read across the file, names an entry of the object's own.
+bool ObjReading::ObjectCorner(const CornerRef& ref, Vertex& corner, bool& namesOwn) const {
+    static constexpr TexCoord kNoTexCoord = {};
+    static constexpr Normal kNoNormal = {};
+    const Position* position = ObjectEntry(positions, objectFirst.positions, ref.position);
+    if (position == nullptr || !FitsInt(ref.normal)) {
+        return false;
+    }
+    namesOwn |= NamesOwnAcrossFile(ref.position, objectFirst.positions);
+    const TexCoord* texCoord = &kNoTexCoord;
+    if (ref.hasTexCoord) {
+        texCoord = ObjectEntry(texCoords, objectFirst.texCoords, ref.texCoord);
+        if (texCoord == nullptr) {
+            return false;
+        }
+        namesOwn |= NamesOwnAcrossFile(ref.texCoord, objectFirst.texCoords);
+    }
+    const Normal* normal =
+        readNormals && ref.normal != 0 ? ObjectEntry(normals, objectFirst.normals, ref.normal) : nullptr;
+    corner = Corner(*position, *texCoord, normal != nullptr ? *normal : kNoNormal);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 class RegularFile {
@@ -37,8 +38,12 @@ class RegularFile {
     // The system's read of the file's bytes as they are; 0 at the end, which it checks, or on an error,
     // which it reports; `ended` from then on.
     std::size_t ReadRaw(char* buffer, std::size_t size);
-    void Fail(const char* reason);
-    void FailAfterRead(const char* reason);
+    // The texts of a failure, alike on every system.
+    void Fail(const char* reason) { std::snprintf(error, sizeof error, "%s", reason); }
+    void FailAfterRead(const char* reason) {
+        failed = true;
+        std::snprintf(error, sizeof error, "%s after %llu bytes", reason, delivered);
+    }
     // At the end: whether the file kept its size.
     void CheckSizeAtEnd();
     // The same check on the size the system reports now, alike on every system.

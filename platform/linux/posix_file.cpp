@@ -3,7 +3,6 @@
 #include "platform/regular_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,15 +12,6 @@ RegularFile::~RegularFile() {
     if (fd >= 0) {
         close(fd);
     }
-}
-
-void RegularFile::Fail(const char* reason) {
-    std::snprintf(error, sizeof error, "%s", reason);
-}
-
-void RegularFile::FailAfterRead(const char* reason) {
-    failed = true;
-    std::snprintf(error, sizeof error, "%s after %llu bytes", reason, delivered);
 }
 
 bool RegularFile::Open(const char* fileName) {

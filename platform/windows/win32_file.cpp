@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
@@ -43,15 +42,6 @@ RegularFile::~RegularFile() {
     if (fd >= 0) {
         _close(fd);
     }
-}
-
-void RegularFile::Fail(const char* reason) {
-    std::snprintf(error, sizeof error, "%s", reason);
-}
-
-void RegularFile::FailAfterRead(const char* reason) {
-    failed = true;
-    std::snprintf(error, sizeof error, "%s after %llu bytes", reason, delivered);
 }
 
 bool RegularFile::Open(const char* fileName) {
