@@ -50,7 +50,7 @@ class LeafWalk {
     // The level chosen for the `index`th leaf in drawing order; -1 for the full model (or a leaf left
     // out).
     int ChosenLevel(size_t index) const { return leaves[index].level; }
-    const MapNode* LeafAt(size_t index) const { return leaves[index].node; }
+    bool Visible(size_t index) const { return leaves[index].visible; }
     size_t LeafCount() const { return leaves.size(); }
 
   private:

@@ -6,6 +6,7 @@
 #include "model/model_levels.h"
 #include "platform/platform.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,57 +19,6 @@
 namespace {
 
 constexpr int kSide = 200;
-
-// A lumpy ball of radius about 3 around (0, 3, 0), `rings` x `steps` quads, two triangles each.
-ModelObject Lumpy(int rings, int steps) {
-    auto at = [&](int ring, int step) {
-        const double theta = M_PI * ring / rings, phi = 2 * M_PI * step / steps;
-        const double r = 3.0 * (1.0 + 0.15 * std::sin(5 * theta) * std::cos(4 * phi));
-        Vertex v;
-        v.position[0] = static_cast<float>(r * std::sin(theta) * std::cos(phi));
-        v.position[1] = static_cast<float>(3.0 + r * std::cos(theta));
-        v.position[2] = static_cast<float>(r * std::sin(theta) * std::sin(phi));
-        return v;
-    };
-    ModelObject object;
-    for (int ring = 0; ring < rings; ++ring) {
-        for (int step = 0; step < steps; ++step) {
-            const Vertex a = at(ring, step), b = at(ring + 1, step), c = at(ring + 1, step + 1),
-                         d = at(ring, step + 1);
-            object.faces.push_back({{a, b, c}});
-            object.faces.push_back({{a, c, d}});
-        }
-    }
-    return object;
-}
-
-// How far the picture `b` moves the edges of `a`: for each pixel where they differ, the distance (in
-// pixels, along rows and columns at most) to the nearest pixel of `a` with b's value there.
-int Shift(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    int most = 0;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const uint32_t want = b[static_cast<size_t>(y) * kSide + x];
-            if (a[static_cast<size_t>(y) * kSide + x] == want) {
-                continue;
-            }
-            int found = kSide;
-            for (int r = 1; r < found && r < kSide; ++r) {
-                for (int dy = -r; dy <= r; ++dy) {
-                    for (int dx = -r; dx <= r; ++dx) {
-                        const int u = x + dx, v = y + dy;
-                        if (u >= 0 && v >= 0 && u < kSide && v < kSide &&
-                            a[static_cast<size_t>(v) * kSide + u] == want) {
-                            found = std::min(found, r);
-                        }
-                    }
-                }
-            }
-            most = std::max(most, found);
-        }
-    }
-    return most;
-}
 
 class ModelLevelsTest : public testing::Test {
   protected:
@@ -103,7 +53,7 @@ class ModelLevelsTest : public testing::Test {
 
 TEST_F(ModelLevelsTest, EachLevelAtItsDistanceShowsTheFullPictureButForAFewPixels) {
     Model model;
-    model.objects = {Lumpy(120, 160)};
+    model.objects = {testshape::LumpyBall(0.0f, 3.0f, 0.0f, 120, 160)};
     ModelLevels levels;
     ASSERT_TRUE(levels.Build(model));
     levels.Attach(model);
@@ -133,10 +83,11 @@ TEST_F(ModelLevelsTest, EachLevelAtItsDistanceShowsTheFullPictureButForAFewPixel
         }
         std::printf("level %zu: %zu triangles, error %.5f, at depth %.2f: %d of %d pixels differ, at most %d "
                     "pixels from where the full picture has them\n",
-                    level, levels.Triangles(level), error, depth, differ, covered, Shift(full, simplified));
+                    level, levels.Triangles(level), error, depth, differ, covered,
+                    testx::Displacement(full, simplified, kSide, kSide));
         EXPECT_GT(covered, 200);
-        EXPECT_LE(Shift(full, simplified), 2);
-        EXPECT_LE(Shift(simplified, full), 2);
+        EXPECT_LE(testx::Displacement(full, simplified, kSide, kSide), 2);
+        EXPECT_LE(testx::Displacement(simplified, full, kSide, kSide), 2);
         EXPECT_LE(differ, covered / 20);
     }
     levels.Release();
@@ -144,7 +95,7 @@ TEST_F(ModelLevelsTest, EachLevelAtItsDistanceShowsTheFullPictureButForAFewPixel
 
 TEST_F(ModelLevelsTest, ErrorFollowsTheScaleAndOtherFacesDropTheLevels) {
     Model model;
-    model.objects = {Lumpy(60, 80)};
+    model.objects = {testshape::LumpyBall(0.0f, 3.0f, 0.0f, 60, 80)};
     ModelLevels levels;
     ASSERT_TRUE(levels.Build(model));
     levels.Attach(model);
@@ -161,7 +112,7 @@ TEST_F(ModelLevelsTest, ErrorFollowsTheScaleAndOtherFacesDropTheLevels) {
 
     // Too few triangles for a level of a few hundred.
     Model small;
-    small.objects = {Lumpy(20, 30)};
+    small.objects = {testshape::LumpyBall(0.0f, 3.0f, 0.0f, 20, 30)};
     ASSERT_TRUE(levels.Build(small));
     EXPECT_EQ(levels.Count(), 0u);
     const std::atomic<bool> stop = true;
