@@ -1,22 +1,21 @@
-// Scene setup, projection and the per-frame update of the demo, with its statistics overlay.
+// The demo's start (GL state, font, first model), the loading and showing of models, the projection and
+// the frame of the demo's own walk. The handed-over model's frame (given_frame), the overlay, the scene's
+// view, the mouse's control of the camera and the copies' lighting have units of their own.
 #include "app/app.h"
 
 #include "app/model_fit.h"
+#include "app/overlay.h"
+#include "app/scene_view.h"
 
 #include "engine/colour.h"
-#include "engine/frame_timer.h"
 #include "platform/heap.h"
 #include "platform/program_environment.h"
 #include "platform/report_error.h"
 #include "text/text_renderer.h"
 #include "world/world.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-// The colour-code marker; kept as its own literal so that the key byte is not read as a hex digit.
-#define COLOUR_CODE "\xff"
 
 namespace {
 
@@ -29,15 +28,6 @@ constexpr std::chrono::milliseconds kSmallModelWait(1000);
 constexpr unsigned long long kSmallModelBytes = 4ull << 20;
 // A load shows its progress in the title once it has run this long.
 constexpr std::chrono::milliseconds kProgressDelay(200);
-// The handed-over path draws a frame in slices of about this long, the window's messages between them,
-// and compiles a model in steps of the same length. While the camera moves, a frame draws copies in full,
-// nearest first, for the first time given, and the rest as their boxes; the first frame of a new model
-// or projection does so in the usual order after the second, so that a small model is shown in full at
-// once and a large one is shown at all before its full frame is done.
-constexpr std::chrono::milliseconds kSlice(30);
-constexpr std::chrono::milliseconds kMovingBudget(120);
-constexpr std::chrono::milliseconds kNewSceneBudget(400);
-
 // The overlay's line is shorter than stderr's: a long name gives up its middle before the reason would
 // run off the window.
 constexpr std::size_t kNoteNameRoom = 60;
@@ -45,28 +35,6 @@ constexpr std::size_t kNoteNameRoom = 60;
 std::string OverlayNote(const std::string& fileName, const std::string& text) {
     return ShownName(fileName.c_str(), kNoteNameRoom) + ": " + text;
 }
-
-bool Same(const Vec3& a, const Vec3& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-bool SameView(const Camera& a, const Camera& b) {
-    return Same(a.eye, b.eye) && Same(a.target, b.target) && Same(a.up, b.up);
-}
-
-const Vec3 kStartTarget(50.0f, 1.0f, 50.0f);
-const Vec3 kStartEye(50.0f, 70.0f, 70.0f);
-const Vec3 kUp(0.0f, 1.0f, 0.0f);
-// A turning drag across the whole window turns the view by 200 degrees.
-constexpr float kDegreesPerPixel = 0.25f;
-// A panning drag keeps the ground at the point looked at under the pointer: at distance d the
-// window's height spans d * 2 tan(22.5 degrees) there, the projection's field of view being 45 degrees,
-// and the ground along the line of sight shows foreshortened by the sine of the eye's elevation.
-constexpr double kViewSpan = 0.8284271247461901;
-// The sine of the lowest elevation Camera::Orbit leaves the eye at.
-const double kLeastRise = std::sin(Camera::kMinElevation * 3.14159265358979323846 / 180.0);
-// Each notch of the wheel takes the eye a tenth of its distance nearer.
-constexpr double kNearerPerNotch = 0.9;
 
 } // namespace
 
@@ -100,11 +68,9 @@ void App::OnInit() {
     text->SetColour('!', Colour(0.74f, 0.74f, 0.74f));
     text->SetColour('0', Colour(1.0f, 1.0f, 1.0f));
 
-    camera[0].Set(kStartTarget, kStartEye, kUp);
+    SetStartView(camera[0]);
 
-    if (options.shade) {
-        SetUpLighting();
-    }
+    lighting.SetUp();
     loader.SetNormals(options.shade);
     StartLoad(modelFile, modelGiven);
     WaitForFirstModel();
@@ -131,41 +97,15 @@ void App::WaitForFirstModel() {
 void App::SetModelFile(const std::string& fileName, const ModelOptions& options_) {
     modelFile = fileName;
     options = options_;
-}
-
-// One light from the viewer: its position is set under an identity model-view matrix, so it stays in
-// eye coordinates and follows the camera. The ambient part keeps the sides turned away from black; a
-// side facing the viewer shows the leaf's colour itself. Both sides of a triangle are lit, since
-// exported models are often inside out, and normals are rescaled after --fit's scale.
-void App::SetUpLighting() {
-    const GLfloat ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
-    const GLfloat diffuse[4] = {0.65f, 0.65f, 0.65f, 1.0f};
-    const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat fromViewer[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, none);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glLightfv(GL_LIGHT0, GL_POSITION, fromViewer);
-    glPopMatrix();
-    glEnable(GL_LIGHT0);
-    glEnable(GL_NORMALIZE);
+    lighting = CopyLighting(options.shade);
 }
 
 void App::BeginModelCopy() const {
-    if (options.shade) {
-        glEnable(GL_LIGHTING);
-    }
+    lighting.BeginCopy();
 }
 
 void App::EndModelCopy() const {
-    if (options.shade) {
-        glDisable(GL_LIGHTING);
-    }
+    lighting.EndCopy();
 }
 
 void App::OpenModel(const std::string& fileName) {
@@ -199,11 +139,7 @@ void App::PollModel() {
         modelNote = OverlayNote(fileName, reason);
     }
     if (ok && ShowLoaded(loaded, fileName)) {
-        compiledModel.Release();
-        drawGiven = loadGiven;
-        compiling =
-            drawGiven && compiledModel.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
-        ++scene;
+        given.Show(model, loadGiven);
     }
 }
 
@@ -254,38 +190,23 @@ void App::StopLoading() {
 }
 
 void App::BeginDrag(bool turn, int x, int y) {
-    drag = turn ? Drag::Turn : Drag::Pan;
-    dragX = x;
-    dragY = y;
+    mouse.BeginDrag(turn, x, y);
 }
 
 void App::DragTo(int x, int y) {
-    const int dx = x - dragX, dy = y - dragY;
-    dragX = x;
-    dragY = y;
-    Camera& view = camera[0];
-    if (drag == Drag::Turn) {
-        // As if the pointer held the scene: right turns it toward the right, down shows more of its top.
-        view.Orbit(-dx * kDegreesPerPixel, dy * kDegreesPerPixel);
-    } else if (drag == Drag::Pan && GetHeight() > 0) {
-        const Vec3 d = view.eye - view.target;
-        const double distance = d.Length();
-        const double unitsPerPixel = distance * kViewSpan / GetHeight();
-        const double rise = std::max(distance > 0.0 ? d.y / distance : 0.0, kLeastRise);
-        view.Slide(static_cast<float>(-dx * unitsPerPixel), static_cast<float>(dy * unitsPerPixel / rise));
-    }
+    mouse.DragTo(camera[0], x, y, GetHeight());
 }
 
 void App::EndDrag() {
-    drag = Drag::None;
+    mouse.EndDrag();
 }
 
 void App::Wheel(int delta) {
-    camera[0].Approach(static_cast<float>(std::pow(kNearerPerNotch, delta / 120.0)));
+    CameraMouse::Wheel(camera[0], delta);
 }
 
 void App::ResetView() {
-    camera[0].Set(kStartTarget, kStartEye, kUp);
+    SetStartView(camera[0]);
 }
 
 void App::OnResize(int width, int height) {
@@ -296,7 +217,7 @@ void App::OnResize(int width, int height) {
                    1000.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    ++scene;
+    given.NewScene();
 }
 
 // True when an arrow key moved the camera.
@@ -321,7 +242,7 @@ bool App::SampleArrows() {
 }
 
 void App::OnFrame() {
-    if (drawGiven) {
+    if (given.Drawing()) {
         OnGivenFrame();
         return;
     }
@@ -329,75 +250,28 @@ void App::OnFrame() {
 
     renderedCopies = 0;
     BeginScene();
-    camera[0].Apply();
-    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(10.0f, 0.0f, 10.0f);
+    ApplySceneView(camera[0]);
     World::Instance()->Render();
-    PrintOverlay();
+    PrintOverlay(model, renderedCopies, modelNote);
     EndScene();
 }
 
-void App::PrintOverlay() {
-    TextRenderer* text = TextRenderer::Instance();
-    text->Print(20, 20, COLOUR_CODE "4Brakmoor");
-    text->Print(20, -1, COLOUR_CODE "1FPS: " COLOUR_CODE "2%.2f", FrameTimer::Instance()->GetFps());
-    text->Print(20, -1, COLOUR_CODE "4Model Info");
-    text->Print(20, -1, COLOUR_CODE "1Objects: " COLOUR_CODE "2%d", model.GetObjectCount());
-    text->Print(20, -1, COLOUR_CODE "1Points: " COLOUR_CODE "2%d", model.GetPointCount());
-    text->Print(20, -1, COLOUR_CODE "1Faces: " COLOUR_CODE "2%d", model.GetFaceCount());
-    text->Print(20, -1, COLOUR_CODE "1Rendered Copys: " COLOUR_CODE "2%d", renderedCopies);
-    if (!modelNote.empty()) {
-        // In the labels' red; a name's own 0xFF bytes would read as colour codes.
-        std::string shown = modelNote;
-        std::replace(shown.begin(), shown.end(), '\xff', '?');
-        text->Print(20, -1, COLOUR_CODE "1%s", shown.c_str());
-    }
-}
-
-// One slice of a frame of a handed-over model. A frame for a moving camera, or the first for a scene,
-// draws the copies left as boxes once its time is spent; with the camera still, the next frames draw
-// every copy in full, the picture on screen staying until one is. During such a full frame the keys are
-// sampled at every slice: a move, a camera moved by other input, a new model or a new projection drops
-// it for a new one, so that the picture follows the input however long a full frame takes.
+// One slice of a frame of a handed-over model; during a full frame the keys are sampled at every slice.
 void App::OnGivenFrame() {
-    const auto start = LeafWalk::Clock::now();
-    if (compiling) {
-        compiling = !compiledModel.CompileStep(start + kSlice);
-    }
-    // A frame that stands far copies as boxes is short: it ends before the input is looked at again.
-    if (!frameUnderWay || !frameBudgeted || frameScene != scene) {
-        const bool moved = SampleArrows() || !SameView(camera[0], frameCamera);
-        if (!frameUnderWay || moved || frameScene != scene) {
-            BeginGivenFrame(moved, shownScene != scene);
+    given.CompileSlice();
+    if (given.LooksAtInput()) {
+        const bool moved = SampleArrows() || given.ViewMovedFrom(camera[0]);
+        if (given.Restarts(moved)) {
+            renderedCopies = 0;
+            BeginScene();
+            given.Begin(camera[0], moved, lighting);
         }
     }
-    const auto sliceStart = LeafWalk::Clock::now();
-    const bool boxes = frameBudgeted && frameDrawn >= frameBudget;
-    const bool done = walk.Step(sliceStart + kSlice, boxes);
-    frameDrawn += LeafWalk::Clock::now() - sliceStart;
-    if (!done) {
+    if (!given.Step()) {
         return;
     }
-    renderedCopies = walk.Copies();
-    PrintOverlay();
+    renderedCopies = given.Copies();
+    PrintOverlay(model, renderedCopies, modelNote);
     EndScene();
-    frameUnderWay = false;
-    shownScene = frameScene;
-}
-
-void App::BeginGivenFrame(bool moving, bool newScene) {
-    frameUnderWay = true;
-    frameBudgeted = moving || newScene;
-    frameBudget = moving ? kMovingBudget : kNewSceneBudget;
-    frameDrawn = LeafWalk::Clock::duration::zero();
-    frameCamera = camera[0];
-    frameScene = scene;
-    renderedCopies = 0;
-    BeginScene();
-    camera[0].Apply();
-    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-    glTranslatef(10.0f, 0.0f, 10.0f);
-    World* world = World::Instance();
-    world->ApplyOrigin();
-    walk.Begin(*world, compiledModel, moving);
+    given.Shown();
 }

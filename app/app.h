@@ -1,12 +1,13 @@
 // The demo application: the one Engine subclass, holding the camera, the model and the copy counter.
 #pragma once
 
-#include "engine/camera.h"
+#include "app/given_frame.h"
 #include "app/model_loader.h"
+#include "engine/camera.h"
+#include "engine/camera_mouse.h"
+#include "engine/copy_lighting.h"
 #include "engine/engine.h"
-#include "model/compiled_model.h"
 #include "model/obj_model.h"
-#include "world/leaf_walk.h"
 
 #include <string>
 
@@ -43,13 +44,13 @@ class App : public Engine {
     void StopLoading();
     // A frame of a handed-over model has begun and is not yet shown: the main loop goes on with it in
     // its next pass, after the messages.
-    bool FrameUnderWay() const { return frameUnderWay; }
+    bool FrameUnderWay() const { return given.UnderWay(); }
     // What the overlay's last line says about the file named or dropped last: why it shows nothing,
     // or what its fit left out; empty when there is nothing to say.
     const std::string& ModelNote() const { return modelNote; }
 
-    // Each leaf's drawing calls these around its copy of the model: with --shade the copy is lit, and
-    // what is drawn after it (the ground, the overlay) is not.
+    // World::Render calls these around each copy of the model: with --shade the copy is lit, and what
+    // is drawn after it (the ground, the overlay) is not.
     void BeginModelCopy() const;
     void EndModelCopy() const;
 
@@ -76,9 +77,6 @@ class App : public Engine {
     void StartLoad(const std::string& fileName, bool given);
     bool SampleArrows();
     void OnGivenFrame();
-    void BeginGivenFrame(bool moving, bool newScene);
-    void PrintOverlay();
-    void SetUpLighting();
     bool ShowLoaded(ObjModel& loaded, const std::string& fileName);
 
     std::string modelFile = "model.obj";
@@ -89,24 +87,9 @@ class App : public Engine {
 
     bool modelGiven = false;
     bool loadGiven = false;
-    // The model shown was handed over, and its compiled form is still being compiled.
-    bool drawGiven = false;
-    bool compiling = false;
-    CompiledModel compiledModel;
-    LeafWalk walk;
-    // A frame of the handed-over path: whether it has begun, whether the copies it has not drawn stand as
-    // boxes once it has drawn for its budget, how long it has drawn, the camera it began with, and the
-    // scene (model and projection) it and the picture on screen were drawn for.
-    bool frameUnderWay = false;
-    bool frameBudgeted = false;
-    LeafWalk::Clock::duration frameBudget{};
-    LeafWalk::Clock::duration frameDrawn{};
-    Camera frameCamera;
-    unsigned scene = 0, frameScene = 0, shownScene = ~0u;
-
-    enum class Drag { None, Turn, Pan } drag = Drag::None;
-    int dragX = 0;
-    int dragY = 0;
+    CopyLighting lighting;
+    GivenFrame given;
+    CameraMouse mouse;
 };
 
 // Defined by the program (and by tests that draw the world), constructed before WinMain.

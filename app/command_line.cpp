@@ -25,6 +25,65 @@ const char* UsageText() {
            "or middle drag pans it, the wheel zooms in and out, R brings back the start view.\n";
 }
 
+namespace {
+
+// Ends the parse with `error`; false, for the caller to return.
+bool Misuse(CommandLine& result, const std::string& error) {
+    result.action = CommandLine::Misuse;
+    result.error = error;
+    return false;
+}
+
+// --up's axis, as the next argument or after '='; false on a misuse.
+bool ParseUp(const std::vector<std::string>& arguments, size_t& i, CommandLine& result) {
+    const std::string& argument = arguments[i];
+    std::string axis;
+    if (argument == "--up") {
+        if (++i == arguments.size()) {
+            return Misuse(result, "pellucor: --up needs an axis, y or z");
+        }
+        axis = arguments[i];
+    } else {
+        axis = argument.substr(5);
+    }
+    if (axis != "y" && axis != "z") {
+        return Misuse(result, "pellucor: --up takes y or z, not '" + axis + "'");
+    }
+    result.zUp = axis == "z";
+    return true;
+}
+
+// One option; false when the parse ends with it.
+bool ParseOption(const std::vector<std::string>& arguments, size_t& i, CommandLine& result) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "--version") {
+        result.action = argument == "--help" ? CommandLine::Help : CommandLine::Version;
+        return false;
+    }
+    if (argument == "--fit") {
+        result.fit = true;
+    } else if (argument == "--shade") {
+        result.shade = true;
+    } else if (argument == "--up" || argument.rfind("--up=", 0) == 0) {
+        return ParseUp(arguments, i, result);
+    } else {
+        return Misuse(result, "pellucor: unknown option '" + ShownName(argument.c_str()) + "'");
+    }
+    return true;
+}
+
+// The one file; false on a misuse.
+bool ParseFile(const std::string& argument, CommandLine& result) {
+    if (!result.file.empty() || argument.empty()) {
+        return Misuse(result,
+                      argument.empty() ? "pellucor: an empty file name" : "pellucor: more than one file");
+    }
+    result.file = argument;
+    return true;
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     bool optionsEnded = false;
@@ -33,45 +92,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (option && argument == "--") {
             optionsEnded = true;
-        } else if (option && argument == "--help") {
-            result.action = CommandLine::Help;
+        } else if (option ? !ParseOption(arguments, i, result) : !ParseFile(argument, result)) {
             return result;
-        } else if (option && argument == "--version") {
-            result.action = CommandLine::Version;
-            return result;
-        } else if (option && argument == "--fit") {
-            result.fit = true;
-        } else if (option && argument == "--shade") {
-            result.shade = true;
-        } else if (option && (argument == "--up" || argument.rfind("--up=", 0) == 0)) {
-            // The axis as the next argument or after '='.
-            std::string axis;
-            if (argument == "--up") {
-                if (++i == arguments.size()) {
-                    result.action = CommandLine::Misuse;
-                    result.error = "pellucor: --up needs an axis, y or z";
-                    return result;
-                }
-                axis = arguments[i];
-            } else {
-                axis = argument.substr(5);
-            }
-            if (axis != "y" && axis != "z") {
-                result.action = CommandLine::Misuse;
-                result.error = "pellucor: --up takes y or z, not '" + axis + "'";
-                return result;
-            }
-            result.zUp = axis == "z";
-        } else if (option) {
-            result.action = CommandLine::Misuse;
-            result.error = "pellucor: unknown option '" + ShownName(argument.c_str()) + "'";
-            return result;
-        } else if (!result.file.empty() || argument.empty()) {
-            result.action = CommandLine::Misuse;
-            result.error = argument.empty() ? "pellucor: an empty file name" : "pellucor: more than one file";
-            return result;
-        } else {
-            result.file = argument;
         }
     }
     return result;

@@ -99,24 +99,25 @@ static void StopDrag() {
     }
 }
 
-static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The mouse's messages: the drags, the wheel. False for any other message.
+static bool MouseMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
         StartDrag(window, MK_LBUTTON, lParam);
-        return 0;
+        return true;
     case WM_RBUTTONDOWN:
         StartDrag(window, MK_RBUTTON, lParam);
-        return 0;
+        return true;
     case WM_MBUTTONDOWN:
         StartDrag(window, MK_MBUTTON, lParam);
-        return 0;
+        return true;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         if (!(wParam & dragButton)) {
             StopDrag();
         }
-        return 0;
+        return true;
     case WM_MOUSEMOVE:
         // A drag whose button is up without its release reaching us is over.
         if (dragButton != 0 && (wParam & dragButton)) {
@@ -124,17 +125,39 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         } else {
             StopDrag();
         }
-        return 0;
+        return true;
     case WM_CAPTURECHANGED:
         // Another window took the mouse: the drag ends here.
         if (reinterpret_cast<HWND>(lParam) != window && dragButton != 0) {
             dragButton = 0;
             theApp.EndDrag();
         }
-        return 0;
+        return true;
     case WM_MOUSEWHEEL:
         theApp.Wheel(GET_WHEEL_DELTA_WPARAM(wParam));
+        return true;
+    }
+    return false;
+}
+
+// The menu's commands; false for one it does not have.
+static bool MenuCommand(HWND window, WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+    case IDM_DRAWFPS:
+        drawFps = ToggleMenuCheck(GetMenu(window), IDM_DRAWFPS);
+        return true;
+    case IDM_EXIT:
+        DestroyWindow(window);
+        return true;
+    }
+    return false;
+}
+
+static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (MouseMessage(window, message, wParam, lParam)) {
         return 0;
+    }
+    switch (message) {
     case WM_KEYDOWN:
         if (wParam == 'R') {
             theApp.ResetView();
@@ -151,12 +174,7 @@ static LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam,
         theApp.Resize();
         return 0;
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDM_DRAWFPS:
-            drawFps = ToggleMenuCheck(GetMenu(window), IDM_DRAWFPS);
-            return 0;
-        case IDM_EXIT:
-            DestroyWindow(window);
+        if (MenuCommand(window, wParam)) {
             return 0;
         }
         break;

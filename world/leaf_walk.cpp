@@ -1,7 +1,6 @@
 // Culling against the view's six planes, the nearest-first order and the drawing a part at a time.
 #include "world/leaf_walk.h"
 
-#include "app/app.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -72,8 +71,9 @@ void DrawBox(const float low[3], const float high[3]) {
 } // namespace
 
 void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nearestFirst,
-                     const ModelLevels* modelLevels) {
+                     CopyLighting lighting_, const ModelLevels* modelLevels) {
     model = &compiled;
+    lighting = lighting_;
     levels = modelLevels && modelLevels->Count() > 0 ? modelLevels : nullptr;
     next = 0;
     part = 0;
@@ -162,11 +162,14 @@ void LeafWalk::FinishLeaf(const Leaf& leaf, Drawn drawn) {
         ++(drawn == Drawn::Box ? boxed : drawn == Drawn::Simplified ? simplified : full);
     }
     leaf.node->BeginLeaf();
-    // The quad takes the normal and texture coordinate the copy leaves, drawn or not.
-    model->RestoreCurrent();
-    if (drawn == Drawn::Box && hasBox) {
-        DrawBox(low, high);
+    {
+        const CopyLighting::Copy lit(lighting);
+        // The quad takes the normal and texture coordinate the copy leaves, drawn or not.
         model->RestoreCurrent();
+        if (drawn == Drawn::Box && hasBox) {
+            DrawBox(low, high);
+            model->RestoreCurrent();
+        }
     }
     leaf.node->EndLeaf();
 }
@@ -185,24 +188,20 @@ bool LeafWalk::Step(Clock::time_point deadline, Fallback fallback) {
             continue;
         }
         const int level = std::max(leaf.level, coarsest);
-        if (level >= 0) {
-            leaf.node->BeginLeaf();
-            levels->Render(static_cast<size_t>(level));
-            theApp.EndModelCopy();
-            glPopMatrix();
-            FinishLeaf(leaf, Drawn::Simplified);
+        leaf.node->BeginLeaf();
+        {
+            const CopyLighting::Copy lit(lighting);
+            if (level >= 0) {
+                levels->Render(static_cast<size_t>(level));
+            } else {
+                model->RenderPart(part);
+            }
+        }
+        glPopMatrix();
+        if (level >= 0 || ++part == partCount) {
+            FinishLeaf(leaf, level >= 0 ? Drawn::Simplified : Drawn::Full);
             ++next;
             part = 0;
-        } else {
-            leaf.node->BeginLeaf();
-            model->RenderPart(part);
-            theApp.EndModelCopy();
-            glPopMatrix();
-            if (++part == partCount) {
-                FinishLeaf(leaf, Drawn::Full);
-                ++next;
-                part = 0;
-            }
         }
         if (Clock::now() >= deadline) {
             break;

@@ -7,6 +7,7 @@
 // is drawn, after its copy, in tree order unless the walk was asked for the nearest leaves first.
 #pragma once
 
+#include "engine/copy_lighting.h"
 #include "model/compiled_model.h"
 #include "model/model_levels.h"
 #include "world/world.h"
@@ -27,10 +28,10 @@ class LeafWalk {
     enum class Fallback { None, Coarsest, Boxes };
 
     // Lays the walk out for the modelview and projection matrices and the viewport in effect; the
-    // modelview must already hold the world's origin. Without `levels` (or with none compiled) every
-    // copy is drawn in full.
+    // modelview must already hold the world's origin. Each copy is drawn under `lighting` (by default
+    // none). Without `levels` (or with none compiled) every copy is drawn in full.
     void Begin(const World& world, const CompiledModel& model, bool nearestFirst,
-               const ModelLevels* levels = nullptr);
+               CopyLighting lighting = CopyLighting(), const ModelLevels* levels = nullptr);
     // Draws parts of copies, or whole copies in a level, until `deadline` passes (at least one part or
     // copy); with a fallback, every copy not yet begun, and the rest of one under way, is drawn as it
     // says, boxes all at once. True when the walk is done.
@@ -66,6 +67,7 @@ class LeafWalk {
 
     const CompiledModel* model = nullptr;
     const ModelLevels* levels = nullptr;
+    CopyLighting lighting;
     std::vector<Leaf> leaves;
     size_t next = 0;
     size_t part = 0;

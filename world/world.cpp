@@ -1,5 +1,6 @@
 // Building, releasing and drawing the map quadtree. Nothing reads the cells after the build; they are
-// kept so that a region knows its contents. Drawing reaches the model and the copy counter through theApp.
+// kept so that a region knows its contents. Render reaches the model, its lighting and the copy counter
+// through theApp; a leaf's own drawing (BeginLeaf, EndLeaf) needs none of them.
 #include "world/world.h"
 
 #include "app/app.h"
@@ -105,8 +106,10 @@ void MapNode::Render() const {
     }
 
     BeginLeaf();
+    theApp.BeginModelCopy();
     ++theApp.renderedCopies;
     theApp.model.Render();
+    theApp.EndModelCopy();
     EndLeaf();
 }
 
@@ -114,11 +117,9 @@ void MapNode::BeginLeaf() const {
     glPushMatrix();
     glTranslatef(static_cast<float>(x), 0.0f, static_cast<float>(y));
     colour.Apply();
-    theApp.BeginModelCopy();
 }
 
 void MapNode::EndLeaf() const {
-    theApp.EndModelCopy();
     float w = static_cast<float>(width);
     float h = static_cast<float>(height);
     glBegin(GL_QUADS);

@@ -17,7 +17,8 @@ class MapNode {
     void Clear();
     void Render() const;
     // A leaf's drawing around its copy of the model: BeginLeaf moves the matrix to the leaf's corner and
-    // makes its colour current, EndLeaf draws its ground quad and restores the matrix.
+    // makes its colour current, EndLeaf draws its ground quad and restores the matrix. The copy's
+    // lighting is the caller's, between the two.
     void BeginLeaf() const;
     void EndLeaf() const;
     // The leaves of the subtree in drawing order.

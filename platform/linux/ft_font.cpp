@@ -173,12 +173,9 @@ FontBytes RegisteredBytes(const char* file) {
     return nullptr;
 }
 
-FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) {
-    FT_Library library = Library();
-    if (!library) {
-        return nullptr;
-    }
-    fontconfig::WaitUntilLoaded();
+// fontconfig's best match for the request among the system's and the registered fonts; null, reported,
+// for none.
+FcPattern* MatchFont(int weight, bool italic, const char* faceName) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) {
         return nullptr;
@@ -205,15 +202,16 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     FcPatternDestroy(pattern);
     if (!match) {
         ReportError("fontconfig", "No font matches \"%s\"", faceName ? faceName : "");
-        return nullptr;
     }
+    return match;
+}
 
+// The face of a match's file, from the registered bytes (kept in `bytes`) or from the file; null when it
+// does not load.
+FT_Face OpenFace(FT_Library library, FcPattern* match, FontBytes& bytes) {
     FcChar8* file = nullptr;
     int index = 0;
-    FcBool embolden = FcFalse;
-    FcMatrix* fcMatrix = nullptr;
     FT_Face face = nullptr;
-    FontBytes bytes;
     if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         bytes = RegisteredBytes(reinterpret_cast<const char*>(file));
@@ -225,6 +223,38 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
             face = nullptr;
         }
     }
+    return face;
+}
+
+// A synthetic bold or oblique that the match asks for when no such face exists.
+void TakeSynthesis(FcPattern* match, FontObject& font) {
+    FcBool embolden = FcFalse;
+    FcMatrix* fcMatrix = nullptr;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    font.embolden = embolden == FcTrue;
+    // A synthetic oblique comes as a matrix.
+    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &fcMatrix) == FcResultMatch && fcMatrix) {
+        font.matrix.xx = static_cast<FT_Fixed>(fcMatrix->xx * 0x10000);
+        font.matrix.xy = static_cast<FT_Fixed>(fcMatrix->xy * 0x10000);
+        font.matrix.yx = static_cast<FT_Fixed>(fcMatrix->yx * 0x10000);
+        font.matrix.yy = static_cast<FT_Fixed>(fcMatrix->yy * 0x10000);
+        font.transformed = font.matrix.xx != 0x10000 || font.matrix.xy != 0 || font.matrix.yx != 0 ||
+                           font.matrix.yy != 0x10000;
+    }
+}
+
+FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) {
+    FT_Library library = Library();
+    if (!library) {
+        return nullptr;
+    }
+    fontconfig::WaitUntilLoaded();
+    FcPattern* match = MatchFont(weight, italic, faceName);
+    if (!match) {
+        return nullptr;
+    }
+    FontBytes bytes;
+    FT_Face face = OpenFace(library, match, bytes);
     if (!face) {
         ReportError("FreeType", "Cannot load the font for \"%s\"", faceName ? faceName : "");
         FcPatternDestroy(match);
@@ -233,17 +263,7 @@ FontObject* MakeFont(int height, int weight, bool italic, const char* faceName) 
     FontObject* font = new FontObject;
     font->face = face;
     font->bytes = std::move(bytes);
-    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-    font->embolden = embolden == FcTrue;
-    // A synthetic oblique comes as a matrix when no italic face exists.
-    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &fcMatrix) == FcResultMatch && fcMatrix) {
-        font->matrix.xx = static_cast<FT_Fixed>(fcMatrix->xx * 0x10000);
-        font->matrix.xy = static_cast<FT_Fixed>(fcMatrix->xy * 0x10000);
-        font->matrix.yx = static_cast<FT_Fixed>(fcMatrix->yx * 0x10000);
-        font->matrix.yy = static_cast<FT_Fixed>(fcMatrix->yy * 0x10000);
-        font->transformed = font->matrix.xx != 0x10000 || font->matrix.xy != 0 || font->matrix.yx != 0 ||
-                            font->matrix.yy != 0x10000;
-    }
+    TakeSynthesis(match, *font);
     FcPatternDestroy(match);
     SetSize(face, height);
     font->advances.fill(-1);

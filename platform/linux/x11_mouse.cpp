@@ -48,6 +48,28 @@ bool ClientPosition(HWND window, int rootX, int rootY, int* x, int* y) {
            XTranslateCoordinates(dpy, DefaultRootWindow(dpy), client, rootX, rootY, x, y, &child);
 }
 
+// A press or release as the mouse message `msg` becomes, from the move it begins as; false for a
+// button that has none.
+bool ToButtonMessage(const XButtonEvent& event, MSG& msg) {
+    const bool press = event.type == ButtonPress;
+    const unsigned int button = event.button;
+    WPARAM bit = 0;
+    if ((button == Button4 || button == Button5) && press) {
+        // One notch each, away from the user for 4; the position is on the screen.
+        const short delta = button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
+        msg.message = WM_MOUSEWHEEL;
+        msg.wParam = MAKEWPARAM(msg.wParam, delta);
+        msg.lParam = MAKELPARAM(event.x_root, event.y_root);
+        return true;
+    }
+    if (!ButtonMessage(button, press, &msg.message, &bit)) {
+        return false;
+    }
+    // X gives the state before the event; the message carries the state after it.
+    msg.wParam = press ? (msg.wParam | bit) : (msg.wParam & ~bit);
+    return true;
+}
+
 } // namespace
 
 void x11PointerEvent(HWND window, const XEvent& event) {
@@ -70,22 +92,8 @@ void x11PointerEvent(HWND window, const XEvent& event) {
     }
 
     MSG msg{target, WM_MOUSEMOVE, KeyState(state), MAKELPARAM(x, y), time, {rootX, rootY}};
-    if (!motion) {
-        const bool press = event.type == ButtonPress;
-        const unsigned int button = event.xbutton.button;
-        WPARAM bit = 0;
-        if ((button == Button4 || button == Button5) && press) {
-            // One notch each, away from the user for 4; the position is on the screen.
-            const short delta = button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
-            msg.message = WM_MOUSEWHEEL;
-            msg.wParam = MAKEWPARAM(msg.wParam, delta);
-            msg.lParam = MAKELPARAM(rootX, rootY);
-        } else if (ButtonMessage(button, press, &msg.message, &bit)) {
-            // X gives the state before the event; the message carries the state after it.
-            msg.wParam = press ? (msg.wParam | bit) : (msg.wParam & ~bit);
-        } else {
-            return;
-        }
+    if (!motion && !ToButtonMessage(event.xbutton, msg)) {
+        return;
     }
     x11Post(msg);
 }

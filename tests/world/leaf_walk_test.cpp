@@ -1,11 +1,14 @@
 // The walk for a handed-over model against World::Render in a real GL context, seen from the demo's
 // starting camera: copies out of view are left out and the picture stays the same, also for a model
 // that reaches far beyond its leaf, whether drawn in one step or a part at a time; a walk told to draw
-// boxes ends at once. The copies it counts are those drawn, in full, simplified or as boxes, never those
+// boxes ends at once; a lit walk lights each copy as World::Render does and leaves the lighting off
+// between its steps. The copies it counts are those drawn, in full, simplified or as boxes, never those
 // left out. Given levels of detail, near copies are drawn finer than far ones, each at most a pixel or
 // two off the full picture, and every copy in the coarsest level once the frame's time is spent.
 #include "app/app.h"
+#include "app/scene_view.h"
 #include "engine/camera.h"
+#include "engine/copy_lighting.h"
 #include "model/compiled_model.h"
 #include "platform/platform.h"
 #include "tests/support/gl_window.h"
@@ -70,17 +73,21 @@ class LeafWalkTest : public testing::Test {
         glMatrixMode(GL_MODELVIEW);
         World::Instance()->Init();
     }
-    void TearDown() override { theApp.model.Clear(); }
+    void TearDown() override {
+        theApp.model.Clear();
+        theApp.SetModelFile("model.obj", App::ModelOptions());
+    }
 
-    // The scene as the demo sets it up before the world: camera, turn and shift.
-    void BeginScene(Vec3 eye = Vec3(50.0f, 70.0f, 70.0f)) {
+    // The scene as the demo sets it up before the world, from its start view or from `eye`.
+    void BeginScene(const Vec3* eye = nullptr) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         Camera camera;
-        camera.Set(Vec3(50.0f, 1.0f, 50.0f), eye, Vec3(0.0f, 1.0f, 0.0f));
-        camera.Apply();
-        glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-        glTranslatef(10.0f, 0.0f, 10.0f);
+        SetStartView(camera);
+        if (eye) {
+            camera.Set(camera.target, *eye, camera.up);
+        }
+        ApplySceneView(camera);
     }
 
     std::vector<uint32_t> Immediate() {
@@ -90,13 +97,24 @@ class LeafWalkTest : public testing::Test {
         return window.ReadPixels();
     }
 
-    // The walk drawn with each step given `slice`; the number of steps it took.
+    // The walk drawn with each step given `slice`; the number of steps it took, and whether the lighting
+    // was on after any of them.
     std::vector<uint32_t> Walked(const CompiledModel& compiled, Clock::duration slice, LeafWalk& walk,
-                                 int& steps) {
+                                 int& steps, CopyLighting lighting = CopyLighting(),
+                                 bool* litAfter = nullptr) {
         BeginScene();
         World::Instance()->ApplyOrigin();
-        walk.Begin(*World::Instance(), compiled, false);
-        for (steps = 1; !walk.Step(Clock::now() + slice, LeafWalk::Fallback::None); ++steps) {
+        walk.Begin(*World::Instance(), compiled, false, lighting);
+        bool lit = false;
+        for (steps = 1;; ++steps) {
+            const bool done = walk.Step(Clock::now() + slice, LeafWalk::Fallback::None);
+            lit = lit || glIsEnabled(GL_LIGHTING);
+            if (done) {
+                break;
+            }
+        }
+        if (litAfter != nullptr) {
+            *litAfter = lit;
         }
         return window.ReadPixels();
     }
@@ -157,6 +175,37 @@ TEST_F(LeafWalkTest, BoxesEndTheWalkInOneStep) {
     compiled.Release();
 }
 
+// Two objects under different transforms give two parts, so that a step of no time ends between the
+// parts of a copy.
+TEST_F(LeafWalkTest, ALitWalkLightsEachCopyAsTheWorldDoesAndNotWhatFollows) {
+    std::vector<ModelObject> objects = {Block(1.0f, 3.0f, 1.0f, 3.0f, 6.0f, 5),
+                                        Block(4.0f, 5.0f, 1.0f, 2.0f, 3.0f)};
+    objects[1].translation[1] = 0.5f;
+    theApp.model.objects = objects;
+    CompiledModel compiled;
+    compiled.Build(theApp.model, CompiledModel::DisplayLists);
+    while (!compiled.CompileStep(Clock::now())) {
+    }
+    ASSERT_EQ(compiled.PartCount(), 2u);
+    const std::vector<uint32_t> unlit = Immediate();
+    const CopyLighting lighting(true);
+    lighting.SetUp();
+    App::ModelOptions shaded;
+    shaded.shade = true;
+    theApp.SetModelFile("model.obj", shaded);
+    const std::vector<uint32_t> want = Immediate();
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    ASSERT_NE(want, unlit);
+
+    LeafWalk walk;
+    int steps = 0;
+    bool litAfter = true;
+    EXPECT_EQ(Walked(compiled, Clock::duration::zero(), walk, steps, lighting, &litAfter), want);
+    EXPECT_GE(steps, 2 * (256 - walk.Culled()));
+    EXPECT_FALSE(litAfter);
+    compiled.Release();
+}
+
 // In a window of the demo's size, where a lumpy ball's levels are finer than a pixel for far copies only.
 class LeafWalkLevelsTest : public LeafWalkTest {
   protected:
@@ -183,9 +232,9 @@ class LeafWalkLevelsTest : public LeafWalkTest {
 
     std::vector<uint32_t> Walked(LeafWalk& walk, const ModelLevels* given, LeafWalk::Fallback fallback,
                                  Vec3 eye) {
-        BeginScene(eye);
+        BeginScene(&eye);
         World::Instance()->ApplyOrigin();
-        walk.Begin(*World::Instance(), compiled, true, given);
+        walk.Begin(*World::Instance(), compiled, true, CopyLighting(), given);
         while (!walk.Step(Clock::now() + std::chrono::hours(1), fallback)) {
         }
         return window.ReadPixels();

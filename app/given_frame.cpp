@@ -1,0 +1,74 @@
+// Slices and budgets of a handed-over model's frame. A frame for a moving camera, or the first for a
+// scene, draws the copies left as boxes once its time is spent; with the camera still, the next frames
+// draw every copy in full, the picture on screen staying until one is. During such a full frame the
+// input is looked at every slice: a move, a camera moved by other input, a new model or a new
+// projection drops it for a new one, so that the picture follows the input however long a full frame
+// takes.
+#include "app/given_frame.h"
+
+#include "app/scene_view.h"
+#include "world/world.h"
+
+#include <chrono>
+
+namespace {
+
+// A frame is drawn in slices of about this long, the window's messages between them, and a model is
+// compiled in steps of the same length. While the camera moves, a frame draws copies in full, nearest
+// first, for the first time given, and the rest as their boxes; the first frame of a new model or
+// projection does so in the usual order after the second, so that a small model is shown in full at
+// once and a large one is shown at all before its full frame is done.
+constexpr std::chrono::milliseconds kSlice(30);
+constexpr std::chrono::milliseconds kMovingBudget(120);
+constexpr std::chrono::milliseconds kNewSceneBudget(400);
+
+bool Same(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+} // namespace
+
+void GivenFrame::Show(const Model& model, bool given) {
+    compiled.Release();
+    drawing = given;
+    compiling = drawing && compiled.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
+    ++scene;
+}
+
+void GivenFrame::CompileSlice() {
+    if (compiling) {
+        compiling = !compiled.CompileStep(LeafWalk::Clock::now() + kSlice);
+    }
+}
+
+bool GivenFrame::ViewMovedFrom(const Camera& camera) const {
+    return !Same(camera.eye, frameCamera.eye) || !Same(camera.target, frameCamera.target) ||
+           !Same(camera.up, frameCamera.up);
+}
+
+void GivenFrame::Begin(const Camera& camera, bool moving, const CopyLighting& lighting) {
+    const bool newScene = shownScene != scene;
+    underWay = true;
+    budgeted = moving || newScene;
+    budget = moving ? kMovingBudget : kNewSceneBudget;
+    drawn = LeafWalk::Clock::duration::zero();
+    frameCamera = camera;
+    frameScene = scene;
+    ApplySceneView(camera);
+    World* world = World::Instance();
+    world->ApplyOrigin();
+    walk.Begin(*world, compiled, moving, lighting);
+}
+
+bool GivenFrame::Step() {
+    const auto sliceStart = LeafWalk::Clock::now();
+    const bool boxes = budgeted && drawn >= budget;
+    const bool done = walk.Step(sliceStart + kSlice, boxes);
+    drawn += LeafWalk::Clock::now() - sliceStart;
+    return done;
+}
+
+void GivenFrame::Shown() {
+    underWay = false;
+    shownScene = frameScene;
+}

@@ -1,0 +1,53 @@
+// The frame of a model the user handed over: compiled a slice at a time, and drawn by the leaf walk in
+// slices of a bounded time with the window's messages between them, within a budget after which the
+// copies left stand as boxes. The input, the scene's start and end, and the overlay are App's.
+#pragma once
+
+#include "engine/camera.h"
+#include "engine/copy_lighting.h"
+#include "model/compiled_model.h"
+#include "world/leaf_walk.h"
+
+class GivenFrame {
+  public:
+    // The model shown changed: a handed-over one (`given`) is drawn here from now on, compiled step by
+    // step; any other one is drawn as the demo always has. The model must stay until the next Show.
+    void Show(const Model& model, bool given);
+    // The projection changed.
+    void NewScene() { ++scene; }
+    bool Drawing() const { return drawing; }
+    // A frame has begun and is not yet shown.
+    bool UnderWay() const { return underWay; }
+
+    // A slice's compile step, if the model is still being compiled.
+    void CompileSlice();
+    // Whether this slice looks at the input: a frame that stands far copies as boxes is short, and
+    // ends before it is looked at again.
+    bool LooksAtInput() const { return !underWay || !budgeted || frameScene != scene; }
+    bool ViewMovedFrom(const Camera& camera) const;
+    // Whether the frame under way gives way to a new one.
+    bool Restarts(bool moved) const { return !underWay || moved || frameScene != scene; }
+    // A new frame, for the scene BeginScene has just cleared: with the view set up from `camera`, the
+    // walk laid out, each copy under `lighting`.
+    void Begin(const Camera& camera, bool moving, const CopyLighting& lighting);
+    // Draws for one slice; true once the frame is drawn.
+    bool Step();
+    int Copies() const { return walk.Copies(); }
+    // The frame drawn is on screen.
+    void Shown();
+
+  private:
+    bool drawing = false;
+    bool compiling = false;
+    CompiledModel compiled;
+    LeafWalk walk;
+    // Whether the frame has begun, whether the copies it has not drawn stand as boxes once it has drawn
+    // for its budget, how long it has drawn, the camera it began with, and the scene (model and
+    // projection) it and the picture on screen were drawn for.
+    bool underWay = false;
+    bool budgeted = false;
+    LeafWalk::Clock::duration budget{};
+    LeafWalk::Clock::duration drawn{};
+    Camera frameCamera;
+    unsigned scene = 0, frameScene = 0, shownScene = ~0u;
+};
