@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -115,6 +116,8 @@ void App::OpenModel(const std::string& fileName) {
 void App::StartLoad(const std::string& fileName, bool given) {
     loadGiven = given;
     ++loadsStarted;
+    // Only a handed-over model is drawn in levels of detail.
+    loader.SetLevels(given);
     loader.Start(fileName);
 }
 
@@ -127,7 +130,8 @@ void App::PollModel() {
     }
     std::string fileName, reason, skipped;
     ObjModel loaded;
-    const bool ok = loader.TakeInto(loaded, fileName, reason, skipped);
+    ModelLevels levels;
+    const bool ok = loader.TakeInto(loaded, fileName, reason, skipped, &levels);
     heap::LoadHandedOver();
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
@@ -139,7 +143,7 @@ void App::PollModel() {
         modelNote = OverlayNote(fileName, reason);
     }
     if (ok && ShowLoaded(loaded, fileName)) {
-        given.Show(model, loadGiven);
+        given.Show(model, loadGiven, std::move(levels));
     }
 }
 

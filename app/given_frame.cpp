@@ -1,5 +1,6 @@
 // Slices and budgets of a handed-over model's frame. A frame for a moving camera, or the first for a
-// scene, draws the copies left as boxes once its time is spent; with the camera still, the next frames
+// scene, draws copies in the levels of detail that fit on screen, the copies left in the coarsest level
+// once its time is spent and as boxes once a quarter more is; with the camera still, the next frames
 // draw every copy in full, the picture on screen staying until one is. During such a full frame the
 // input is looked at every slice: a move, a camera moved by other input, a new model or a new
 // projection drops it for a new one, so that the picture follows the input however long a full frame
@@ -10,6 +11,7 @@
 #include "world/world.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -28,16 +30,27 @@ bool Same(const Vec3& a, const Vec3& b) {
 
 } // namespace
 
-void GivenFrame::Show(const Model& model, bool given) {
+void GivenFrame::Show(const Model& model, bool given, ModelLevels made) {
     compiled.Release();
+    levels.Release();
     drawing = given;
     compiling = drawing && compiled.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
+    if (drawing) {
+        levels = std::move(made);
+        levels.Attach(model);
+    }
+    compilingLevels = drawing && levels.Count() > 0;
     ++scene;
 }
 
+// The levels first: they are what a moving frame draws.
 void GivenFrame::CompileSlice() {
-    if (compiling) {
-        compiling = !compiled.CompileStep(LeafWalk::Clock::now() + kSlice);
+    const auto deadline = LeafWalk::Clock::now() + kSlice;
+    if (compilingLevels) {
+        compilingLevels = !levels.CompileStep(deadline);
+    }
+    if (compiling && !compilingLevels && LeafWalk::Clock::now() < deadline) {
+        compiling = !compiled.CompileStep(deadline);
     }
 }
 
@@ -57,13 +70,18 @@ void GivenFrame::Begin(const Camera& camera, bool moving, const CopyLighting& li
     ApplySceneView(camera);
     World* world = World::Instance();
     world->ApplyOrigin();
-    walk.Begin(*world, compiled, moving, lighting);
+    walk.Begin(*world, compiled, moving, lighting, budgeted ? &levels : nullptr);
 }
 
 bool GivenFrame::Step() {
     const auto sliceStart = LeafWalk::Clock::now();
-    const bool boxes = budgeted && drawn >= budget;
-    const bool done = walk.Step(sliceStart + kSlice, boxes);
+    LeafWalk::Fallback fallback = LeafWalk::Fallback::None;
+    if (budgeted && drawn >= budget + budget / 4) {
+        fallback = LeafWalk::Fallback::Boxes;
+    } else if (budgeted && drawn >= budget) {
+        fallback = LeafWalk::Fallback::Coarsest;
+    }
+    const bool done = walk.Step(sliceStart + kSlice, fallback);
     drawn += LeafWalk::Clock::now() - sliceStart;
     return done;
 }

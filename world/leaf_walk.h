@@ -36,9 +36,6 @@ class LeafWalk {
     // copy); with a fallback, every copy not yet begun, and the rest of one under way, is drawn as it
     // says, boxes all at once. True when the walk is done.
     bool Step(Clock::time_point deadline, Fallback fallback = Fallback::None);
-    bool Step(Clock::time_point deadline, bool boxes) {
-        return Step(deadline, boxes ? Fallback::Boxes : Fallback::None);
-    }
     bool Done() const { return next >= leaves.size(); }
 
     // The copies drawn so far, in full, simplified or as boxes; and the leaves left out as outside the
