@@ -8,8 +8,10 @@
 #include "app/given_frame.h"
 
 #include "app/scene_view.h"
+#include "platform/heap.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -24,6 +26,16 @@ constexpr std::chrono::milliseconds kSlice(30);
 constexpr std::chrono::milliseconds kMovingBudget(120);
 constexpr std::chrono::milliseconds kNewSceneBudget(400);
 
+// Display lists draw fastest, and may take a quarter of the machine's memory, never less than the fixed
+// bound; in a 32-bit process, whose address space the faces and the driver share, no more than 768 MiB.
+// Past that the model is drawn from vertex arrays.
+size_t ListBound() {
+    const unsigned long long quarter = heap::PhysicalMemory() / 4;
+    const unsigned long long most = sizeof(void*) < 8 ? 768ull << 20 : quarter;
+    return static_cast<size_t>(
+        std::max<unsigned long long>(CompiledModel::kByteLimit, std::min(quarter, most)));
+}
+
 bool Same(const Vec3& a, const Vec3& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -34,7 +46,8 @@ void GivenFrame::Show(const Model& model, bool given, ModelLevels made) {
     compiled.Release();
     levels.Release();
     drawing = given;
-    compiling = drawing && compiled.Build(model, CompiledModel::DisplayLists) != CompiledModel::Immediate;
+    compiling = drawing &&
+                compiled.Build(model, CompiledModel::DisplayLists, ListBound()) != CompiledModel::Immediate;
     if (drawing) {
         levels = std::move(made);
         levels.Attach(model);

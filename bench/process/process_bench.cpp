@@ -7,14 +7,15 @@
 // bare program drawing the model from a display list, the driver's floor. Every figure of a program is
 // also given over the bare program's in the same round (and the demo's over the bare program's with the
 // same allocator setting): the median of those ratios, with the range.
-// Two more models, of about 200k and 1M triangles, are handed to the demo as a FILE, which it draws
-// compiled: the demo with the camera still and with it moving (arrow keys held through XTest), against
-// the bare program and its display-list floor, counted from the first frame that shows the model.
+// Three more models, of about 200k, 1M and 3M triangles, are handed to the demo as a FILE, which it
+// draws compiled and culled: the demo with the camera still and with it moving (arrow keys held through
+// XTest), against the bare program's display-list floor with and without culling (the culled one, the
+// true floor, last), counted from the first frame that shows the model.
 // The heavy models' frames are few and slow: they are counted after a few to warm up, by when the heap
 // has grown to its working size. --demo names another build of the demo to put in its place,
 // --allocator-env NAME=VALUE the setting of the allocator reference when that build's differs; any two
 // programs can be compared in the same way instead (`process_bench [--pairs N] [--frames N]
-// [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--model default|big|200k|1m]
+// [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--model default|big|200k|1m|3m]
 // [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
 // today's demo against an older one); --env applies to the demo or to program a only. A figure, not a
 // test.
@@ -85,8 +86,9 @@ std::string FaceCount(const std::string& file) {
     return std::to_string(faces);
 }
 
-// Holds Right, then Left, a second each, on `display` until `running` says the program has ended: the
-// camera pans to and fro over the same part of the map.
+// Holds Right, then Left, by turns of 20 ms each, on `display` until `running` says the program has
+// ended: the camera pans to and fro over the same part of the map, by no more than half a unit a frame
+// times the frames of one turn, so that even a fast program's view stays over the map.
 void PanWhile(const std::string& display, const std::function<bool()>& running) {
     Display* dpy = XOpenDisplay(display.c_str());
     if (!dpy) {
@@ -96,9 +98,7 @@ void PanWhile(const std::string& display, const std::function<bool()>& running) 
     for (int turn = 0; running(); turn ^= 1) {
         XTestFakeKeyEvent(dpy, keys[turn], True, CurrentTime);
         XFlush(dpy);
-        for (int i = 0; i < 50 && running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         XTestFakeKeyEvent(dpy, keys[turn], False, CurrentTime);
         XFlush(dpy);
     }
@@ -273,8 +273,9 @@ std::vector<Program> DefaultPrograms() {
 }
 
 // For the models handed over as a FILE: the demo still and with its camera moving, the bare program's
-// display-list floor and the bare program.
-std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const std::string& movingDisplay) {
+// display-list floor and the same culled, the reference.
+std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const std::string& movingDisplay,
+                                   const std::string& culledDisplay) {
     Program still = programs[0];
     still.given = true;
     Program moving = still;
@@ -282,7 +283,11 @@ std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const s
     moving.display = movingDisplay;
     moving.moving = true;
     moving.frames = 20;
-    return {still, moving, programs[2], programs[3]};
+    Program culled = programs[2];
+    culled.label = "bare, display list, culled";
+    culled.args.push_back("--cull");
+    culled.display = culledDisplay;
+    return {still, moving, programs[2], culled};
 }
 
 struct Options {
@@ -329,8 +334,8 @@ std::vector<Program> Programs(const Options& o) {
     if (o.paths.size() == 2) {
         return {{"a", o.paths[0], {}, o.environment, ""}, {"b", o.paths[1], {}, {}, ""}};
     }
-    if (!o.paths.empty() ||
-        (o.only != "" && o.only != "default" && o.only != "big" && o.only != "200k" && o.only != "1m")) {
+    if (!o.paths.empty() || (o.only != "" && o.only != "default" && o.only != "big" && o.only != "200k" &&
+                             o.only != "1m" && o.only != "3m")) {
         return {};
     }
     std::vector<Program> programs = DefaultPrograms();
@@ -370,19 +375,23 @@ int main(int argc, char** argv) {
     if (programs.empty()) {
         std::fprintf(stderr,
                      "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
-                     "[--given-pairs N] [--given-frames N] [--model default|big|200k|1m] [--demo PATH] "
+                     "[--given-pairs N] [--given-frames N] [--model default|big|200k|1m|3m] [--demo PATH] "
                      "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
-    const bool givenToo = programs.size() == 4 && (o.only.empty() || o.only == "200k" || o.only == "1m");
-    std::vector<Program> moving = {{"demo, camera moving", o.demo, {}, o.environment, ""}};
+    const bool givenToo =
+        programs.size() == 4 && (o.only.empty() || o.only == "200k" || o.only == "1m" || o.only == "3m");
+    std::vector<Program> moving = {
+        {"demo, camera moving", o.demo, {}, o.environment, ""},
+        {"bare, display list, culled", BARE_PROGRAM, {"--display-list", "--cull"}, {}, ""}};
     if (!StartServers(programs) || (givenToo && !StartServers(moving))) {
         return 1;
     }
     const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, o.frames},
                             {"big", BIG_MODEL_DIR, o.bigWarmup, o.bigFrames},
                             {"200k", GIVEN_200K_DIR, o.givenWarmup, o.givenFrames, true},
-                            {"1m", GIVEN_1M_DIR, o.givenWarmup, o.givenFrames, true}};
+                            {"1m", GIVEN_1M_DIR, o.givenWarmup, o.givenFrames, true},
+                            {"3m", GIVEN_3M_DIR, o.givenWarmup, o.givenFrames, true}};
     for (const Model& model : models) {
         if (!o.only.empty() && o.only != model.name) {
             continue;
@@ -391,7 +400,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::vector<Program> measured =
-            model.given ? GivenPrograms(programs, moving[0].display) : programs;
+            model.given ? GivenPrograms(programs, moving[0].display, moving[1].display) : programs;
         if (!Measure(measured, model, model.given ? o.givenRounds : o.rounds)) {
             return 1;
         }
