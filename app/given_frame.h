@@ -37,6 +37,10 @@ class GivenFrame {
     // Draws for one slice; true once the frame is drawn.
     bool Step();
     int Copies() const { return walk.Copies(); }
+    // The walk of the last frame begun, with its counts of copies by how they were drawn.
+    const LeafWalk& Walk() const { return walk; }
+    // Parts or levels are still to be compiled.
+    bool Compiling() const { return compiling || compilingLevels; }
     // The frame drawn is on screen.
     void Shown();
 

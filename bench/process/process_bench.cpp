@@ -15,7 +15,8 @@
 // has grown to its working size. --demo names another build of the demo to put in its place,
 // --allocator-env NAME=VALUE the setting of the allocator reference when that build's differs; any two
 // programs can be compared in the same way instead (`process_bench [--pairs N] [--frames N]
-// [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--model default|big|200k|1m|3m]
+// [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--given-warmup N]
+// [--model default|big|200k|1m|3m]
 // [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
 // today's demo against an older one); --env applies to the demo or to program a only. A figure, not a
 // test.
@@ -314,6 +315,8 @@ Options Parse(int argc, char** argv) {
             o.givenRounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--given-frames" && value) {
             o.givenFrames = std::max(2, std::atoi(argv[++i]));
+        } else if (arg == "--given-warmup" && value) {
+            o.givenWarmup = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--model" && value) {
             o.only = argv[++i];
         } else if (arg == "--allocator-env" && value) {
@@ -373,10 +376,12 @@ int main(int argc, char** argv) {
     Options o = Parse(argc, argv);
     std::vector<Program> programs = Programs(o);
     if (programs.empty()) {
-        std::fprintf(stderr,
-                     "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
-                     "[--given-pairs N] [--given-frames N] [--model default|big|200k|1m|3m] [--demo PATH] "
-                     "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+        std::fprintf(
+            stderr,
+            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
+            "[--given-pairs N] [--given-frames N] [--given-warmup N] [--model default|big|200k|1m|3m] "
+            "[--demo PATH] "
+            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
     const bool givenToo =
