@@ -38,6 +38,9 @@ bool ModelLevels::Build(const Model& source, const std::atomic<bool>* stop) {
     levels.clear();
     sources.clear();
     model = nullptr;
+    if (!CanSimplify()) {
+        return true;
+    }
     const std::vector<ModelObject>& objects = source.objects;
     size_t total = 0;
     // Each run's levels, or none when it has too few triangles or its corners are not all finite.

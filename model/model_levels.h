@@ -89,3 +89,5 @@ struct SimplifiedLevel {
 };
 bool SimplifyCorners(const Vertex* corners, size_t count, std::vector<SimplifiedLevel>& levels,
                      const std::atomic<bool>* stop);
+// Whether the build has a simplifier at all.
+bool CanSimplify();

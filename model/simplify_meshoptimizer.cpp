@@ -79,3 +79,7 @@ bool SimplifyCorners(const Vertex* corners, size_t count, std::vector<Simplified
     }
     return true;
 }
+
+bool CanSimplify() {
+    return true;
+}

@@ -6,3 +6,7 @@ bool SimplifyCorners(const Vertex*, size_t, std::vector<SimplifiedLevel>& levels
     levels.clear();
     return true;
 }
+
+bool CanSimplify() {
+    return false;
+}
