@@ -1,6 +1,7 @@
 // A handed-over model's frames drawn in one process into an 800 x 600 window under Xvfb, through the
-// program's own GivenFrame: the levels of detail made as the loading thread makes them (timed), every
-// part and level compiled, then frames with the camera turning about the start view's target a degree a
+// program's own GivenFrame: the levels of detail made as the loading thread makes them (timed), the
+// first picture and the first in full detail after the hand-over, every part and level compiled, then
+// frames with the camera turning about the start view's target a degree a
 // frame (to and fro) and frames with it still. For each kind it prints the median time of a frame with
 // its range, and how the copies of a moving frame were drawn: in full, simplified or as boxes. A
 // figure, not a test: `given_frame_bench [--frames N] [--model 200k|1m|3m|FILE]`.
@@ -129,15 +130,45 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
 
+    // The first pictures as the program's loop draws them, compiling a slice before each of its slices:
+    // the first frame of the new scene, then the first in full detail.
     GivenFrame given;
     given.Show(theApp.model, true, std::move(levels));
+    const auto shown = Clock::now();
+    Camera start;
+    SetStartView(start);
+    std::vector<double> pictures;
+    int kinds[3] = {0, 0, 0};
+    while (pictures.size() < 2) {
+        given.CompileSlice();
+        if (!given.UnderWay()) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glLoadIdentity();
+            given.Begin(start, false, CopyLighting());
+        }
+        if (given.Step()) {
+            window.Swap();
+            glFinish();
+            given.Shown();
+            pictures.push_back(Ms(Clock::now() - shown));
+            if (pictures.size() == 1) {
+                kinds[0] = given.Walk().Full();
+                kinds[1] = given.Walk().Simplified();
+                kinds[2] = given.Walk().Boxes();
+            }
+        }
+    }
+    std::printf(
+        "after the hand-over: first picture at %.0f ms (copies in full %d, simplified %d, as boxes %d), "
+        "first in full detail at %.0f ms\n",
+        pictures[0], kinds[0], kinds[1], kinds[2], pictures[1]);
     const auto compileStart = Clock::now();
     while (given.Compiling()) {
         given.CompileSlice();
     }
-    std::printf("compiled in %.0f ms\n", Ms(Clock::now() - compileStart));
+    std::printf("compiled %.0f ms later\n", Ms(Clock::now() - compileStart));
     for (bool moving : {true, false}) {
-        int kinds[3] = {0, 0, 0};
+        kinds[0] = kinds[1] = kinds[2] = 0;
         const long faults = Faults();
         const Spread s = Of(Frames(given, window, moving, frames, kinds));
         std::printf("page faults a frame %.0f; ", static_cast<double>(Faults() - faults) / frames);
