@@ -1,4 +1,5 @@
-// Culling against the view's six planes, the nearest-first order and the drawing a part at a time.
+// Culling against the view's six planes, each copy's level of detail by its size on screen, the nearest-first
+// order and the drawing a part (or a level) at a time.
 #include "world/leaf_walk.h"
 
 #include "platform/platform.h"
