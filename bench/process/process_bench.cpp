@@ -1,18 +1,18 @@
 // The demo against the bare reference program as whole processes, each on an Xvfb of its own: frames
 // per second counted at the buffer swap, page faults per frame, resident memory and the time from exec
-// to the first swap, all measured by the same preloaded counter (swap_counter.c). Two models: the
-// default one, and a heavy one of a single object of about 72k triangles that make_model writes at build
-// time. For each model four programs run in rounds, the order reversing each round: the demo, the bare
-// program, the bare program under the demo's allocator thresholds (set through glibc's tunables), and the
-// bare program drawing the model from a display list, the driver's floor. Every figure of a program is
-// also given over the bare program's in the same round (and the demo's over the bare program's with the
-// same allocator setting): the median of those ratios, with the range.
-// Three more models, of about 200k, 1M and 3M triangles, are handed to the demo as a FILE, which it
-// draws compiled and culled: the demo with the camera still and with it moving (arrow keys held through
-// XTest), against the bare program's display-list floor with and without culling (the culled one, the
-// true floor, last), counted from the first frame that shows the model.
-// The heavy models' frames are few and slow: they are counted after a few to warm up, by when the heap
-// has grown to its working size. --demo names another build of the demo to put in its place,
+// to the first swap and to the first frame that shows the model, all measured by the same preloaded
+// counter (swap_counter.c). Two models: the default one, and a heavy one of a single object of about 72k
+// triangles that make_model writes at build time. For each model four programs run in rounds, the order
+// reversing each round: the demo, the bare program, the bare program under the demo's allocator thresholds
+// (set through glibc's tunables), and the bare program drawing the model from a display list, the driver's
+// floor. Every figure of a program is also given over the bare program's in the same round (and the demo's
+// over the bare program's with the same allocator setting): the median of those ratios, with the range. Three
+// more models, of about 200k, 1M and 3M triangles, are handed to the demo as a FILE, which it draws compiled
+// and culled: the demo with the camera still and with it moving (arrow keys held through XTest), against the
+// bare program's display-list floor with and without culling (the culled one, the true floor, last), counted
+// from the first frame that shows the model. The heavy models' frames are few and slow: they are counted
+// after a few to warm up, by when the heap has grown to its working size. --demo names another build of the
+// demo to put in its place,
 // --allocator-env NAME=VALUE the setting of the allocator reference when that build's differs; any two
 // programs can be compared in the same way instead (`process_bench [--pairs N] [--frames N]
 // [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--given-warmup N]
@@ -183,14 +183,14 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-const char* const kNames[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms"};
+const char* const kNames[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms", "ready_ms"};
 
 using Series = std::vector<std::map<std::string, std::vector<double>>>; // per program, per figure
 
 // Program a's figures over program b's of the same round: median [lowest, highest].
 void PrintRatios(const std::vector<Program>& programs, const Series& values, size_t a, size_t b) {
     std::printf("  %-28s over %-28s", programs[a].label.c_str(), programs[b].label.c_str());
-    for (const char* name : {"fps", "first_swap_ms", "rss_kb"}) {
+    for (const char* name : {"fps", "first_swap_ms", "ready_ms", "rss_kb"}) {
         const std::vector<double>& top = values[a].at(name);
         const std::vector<double>& bottom = values[b].at(name);
         std::vector<double> r;
@@ -204,11 +204,13 @@ void PrintRatios(const std::vector<Program>& programs, const Series& values, siz
 }
 
 void Report(const std::vector<Program>& programs, const Series& values, bool allocatorPair) {
-    std::printf("  %-28s %9s %14s %10s %15s\n", "medians", "fps", "faults/frame", "rss MB", "first swap ms");
+    std::printf("  %-28s %9s %14s %10s %15s %15s\n", "medians", "fps", "faults/frame", "rss MB",
+                "first swap ms", "shown ms");
     for (size_t k = 0; k < programs.size(); ++k) {
-        std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f\n", programs[k].label.c_str(),
+        std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f %15.1f\n", programs[k].label.c_str(),
                     Median(values[k].at("fps")), Median(values[k].at("faults_per_frame")),
-                    Median(values[k].at("rss_kb")) / 1024.0, Median(values[k].at("first_swap_ms")));
+                    Median(values[k].at("rss_kb")) / 1024.0, Median(values[k].at("first_swap_ms")),
+                    Median(values[k].at("ready_ms")));
     }
     std::printf("  ratios of the same round's figures, median [lowest, highest]:\n");
     size_t reference = programs.size() - 1;
