@@ -93,6 +93,37 @@ TEST_F(ModelLevelsTest, EachLevelAtItsDistanceShowsTheFullPictureButForAFewPixel
     levels.Release();
 }
 
+// Objects under different transforms are simplified apart and drawn under their own transforms; one
+// too small to simplify is kept whole in every level.
+TEST_F(ModelLevelsTest, RunsOfOtherTransformsKeepTheirOwnAndSmallOnesStayWhole) {
+    Model model;
+    model.objects = {testshape::LumpyBall(0.0f, 3.0f, 0.0f, 120, 160),
+                     testshape::LumpyBall(0.0f, 0.0f, 0.0f, 10, 12),
+                     testshape::LumpyBall(0.0f, 3.0f, 0.0f, 120, 160)};
+    model.SetTranslation(&model.objects[1], 5.0f, 3.0f, 0.0f);
+    model.SetScale(&model.objects[1], 0.3f, 0.3f, 0.3f);
+    model.SetTranslation(&model.objects[2], -5.0f, 1.5f, 0.0f);
+    model.SetScale(&model.objects[2], 0.5f, 0.5f, 0.5f);
+    ModelLevels levels;
+    ASSERT_TRUE(levels.Build(model));
+    levels.Attach(model);
+    while (!levels.CompileStep(std::chrono::steady_clock::now())) {
+    }
+    ASSERT_GE(levels.Count(), 1u);
+    // The second ball is 240 triangles, kept as they are; each big one loses about nine tenths.
+    const size_t big = model.objects[0].faces.size();
+    EXPECT_GT(levels.Triangles(0), 240u + 2 * big / 20);
+    EXPECT_LT(levels.Triangles(0), 240u + 2 * big / 5);
+    const float pixelsAtUnitDepth = static_cast<float>(kSide) / 2.0f / std::tan(22.5f * 3.14159265f / 180.0f);
+    // Farther than the error asks, so that the balls beside the first are in view.
+    const float depth = 4.0f * levels.Error(0) * pixelsAtUnitDepth;
+    const std::vector<uint32_t> full = Picture(model, levels, -1, depth);
+    const std::vector<uint32_t> simplified = Picture(model, levels, 0, depth);
+    EXPECT_LE(testx::Displacement(full, simplified, kSide, kSide), 2);
+    EXPECT_LE(testx::Displacement(simplified, full, kSide, kSide), 2);
+    levels.Release();
+}
+
 TEST_F(ModelLevelsTest, ErrorFollowsTheScaleAndOtherFacesDropTheLevels) {
     Model model;
     model.objects = {testshape::LumpyBall(0.0f, 3.0f, 0.0f, 60, 80)};
