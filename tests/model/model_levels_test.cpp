@@ -2,7 +2,8 @@
 // the distance at which its error spans one pixel, shows the picture of the full model but for pixels
 // at its edges, none moved more than a couple of pixels; the levels thin out by about ten each, keep a few
 // hundred triangles at least, grow their error with the transform's scale, and are dropped when the model
-// attached is not the one they were made from.
+// attached is not the one they were made from. Objects under other transforms are simplified and drawn
+// apart, a small one kept whole.
 #include "model/model_levels.h"
 #include "platform/platform.h"
 #include "tests/support/gl_window.h"
