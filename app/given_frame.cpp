@@ -18,10 +18,10 @@
 namespace {
 
 // A frame is drawn in slices of about this long, the window's messages between them, and a model is
-// compiled in steps of the same length. While the camera moves, a frame draws copies in full, nearest
-// first, for the first time given, and the rest as their boxes; the first frame of a new model or
-// projection does so in the usual order after the second, so that a small model is shown in full at
-// once and a large one is shown at all before its full frame is done.
+// compiled in steps of the same length. While the camera moves, a frame draws copies nearest first, each
+// in the level that fits, for the first time given, and the rest in the coarsest level (or as boxes);
+// the first frame of a new model or projection does so too after the second, so that a small model is
+// shown in full at once and a large one is shown whole before its full frame is done.
 constexpr std::chrono::milliseconds kSlice(30);
 constexpr std::chrono::milliseconds kMovingBudget(120);
 constexpr std::chrono::milliseconds kNewSceneBudget(400);
@@ -83,7 +83,7 @@ void GivenFrame::Begin(const Camera& camera, bool moving, const CopyLighting& li
     ApplySceneView(camera);
     World* world = World::Instance();
     world->ApplyOrigin();
-    walk.Begin(*world, compiled, moving, lighting, budgeted ? &levels : nullptr);
+    walk.Begin(*world, compiled, budgeted, lighting, budgeted ? &levels : nullptr);
 }
 
 bool GivenFrame::Step() {
