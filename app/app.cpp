@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,6 +136,8 @@ void App::OpenModel(const std::string& fileName) {
 void App::StartLoad(const std::string& fileName, bool given) {
     loadGiven = given;
     ++loadsStarted;
+    // Only a handed-over model is drawn in levels of detail.
+    loader.SetLevels(given);
     loader.Start(fileName);
 }
 
@@ -148,7 +151,8 @@ void App::PollModel() {
     std::string fileName, reason;
     std::vector<std::string> notes;
     ObjModel loaded;
-    const bool ok = loader.TakeInto(loaded, fileName, reason, notes);
+    ModelLevels levels;
+    const bool ok = loader.TakeInto(loaded, fileName, reason, notes, &levels);
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
     }
@@ -159,7 +163,7 @@ void App::PollModel() {
         modelNote = OverlayNote(fileName, reason);
     }
     if (ok && ShowLoaded(loaded, fileName)) {
-        given.Show(model, loadGiven);
+        given.Show(model, loadGiven, std::move(levels));
     }
     // Only now is all of it free: the load's own memory, the model it replaced, and a refused one.
     loaded.Clear();

@@ -28,7 +28,11 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
                                                       : " normals that cannot be used were worked out");
             }
         }
+        if (job->loaded && job->makeLevels) {
+            job->loaded = job->levels.Build(job->model, &job->watch.stop);
+        }
     } catch (const std::bad_alloc&) {
+        job->levels = ModelLevels();
         job->model.Clear();
         job->loaded = false;
         job->outOfMemory = true;
@@ -43,6 +47,7 @@ void ModelLoader::Start(const std::string& fileName) {
     job = std::make_shared<Job>();
     job->fileName = fileName;
     job->normals = normals;
+    job->makeLevels = makeLevels;
     job->start = std::chrono::steady_clock::now();
     try {
         worker = std::thread(Run, job);
@@ -95,7 +100,7 @@ std::chrono::steady_clock::duration ModelLoader::Elapsed() const {
 }
 
 bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason,
-                           std::vector<std::string>& notes) {
+                           std::vector<std::string>& notes, ModelLevels* levels) {
     Join();
     notes.clear();
     if (!job) {
@@ -103,7 +108,8 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     }
     bool loaded = job->loaded;
     fileName = job->fileName;
-    reason = job->outOfMemory ? "Not enough memory to work out its normals" : job->model.LoadError();
+    reason = job->outOfMemory ? "Not enough memory to work out its normals or its simplified forms"
+                              : job->model.LoadError();
     // Binary bytes that give nothing to draw are some other kind of file, named as such: no model.
     bool drawable = false;
     for (const ModelObject& object : job->model.objects) {
@@ -121,6 +127,10 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     if (loaded) {
         target.Clear();
         target.Adopt(job->model);
+        if (levels) {
+            levels->Release();
+            *levels = std::move(job->levels);
+        }
     }
     job.reset();
     return loaded;

@@ -5,6 +5,7 @@
 // left to end on its own, or with the process.
 #pragma once
 
+#include "model/model_levels.h"
 #include "model/obj_model.h"
 
 #include <chrono>
@@ -23,8 +24,10 @@ class ModelLoader {
     ~ModelLoader();
 
     void Start(const std::string& fileName);
-    // Whether the loads started after it give every corner a normal, for lighting.
+    // Whether the loads started after it give every corner a normal, for lighting, and whether they
+    // make the model's levels of detail.
     void SetNormals(bool on) { normals = on; }
+    void SetLevels(bool on) { makeLevels = on; }
     // Stops the load under way, if any, and drops it at once: its thread ends by itself, freeing what
     // it read.
     void Stop();
@@ -45,18 +48,23 @@ class ModelLoader {
     // `fileName` is the file the load was started with; `notes` are what else a load that succeeded
     // has to say, a line each: how many faces it dropped and why, how many of the file's normals it
     // could not use. A file of binary bytes (a NUL among its first) that gives no face to draw did not
-    // load: "not an OBJ text file". Busy() is false after.
-    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::vector<std::string>& notes);
+    // load: "not an OBJ text file". `levels`, when given, takes the levels made (none unless the load
+    // was to make them), for the caller to attach to `target` once it has placed it. Busy() is false
+    // after.
+    bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::vector<std::string>& notes,
+                  ModelLevels* levels = nullptr);
 
   private:
     struct Job {
         std::string fileName;
         ObjModel model;
+        ModelLevels levels;
         LoadWatch watch;
         bool loaded = false;
         bool normals = false;
         std::string unusableNormals;
         bool outOfMemory = false;
+        bool makeLevels = false;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;
@@ -69,4 +77,5 @@ class ModelLoader {
     std::shared_ptr<Job> job;
     std::thread worker;
     bool normals = false;
+    bool makeLevels = false;
 };
