@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,6 +142,8 @@ void App::OpenModel(const std::string& fileName) {
 void App::StartLoad(const std::string& fileName, bool given) {
     loadGiven = given;
     ++loadsStarted;
+    // Only a handed-over model is drawn in levels of detail.
+    loader.SetLevels(given);
     loader.Start(fileName);
 }
 
@@ -155,7 +158,8 @@ void App::PollModel() {
     std::vector<std::string> notes;
     std::vector<std::pair<std::string, std::string>> problems;
     ObjModel loaded;
-    const bool ok = loader.TakeInto(loaded, fileName, reason, notes, &problems);
+    ModelLevels levels;
+    const bool ok = loader.TakeInto(loaded, fileName, reason, notes, &levels, &problems);
     if (!reason.empty()) {
         ReportError(fileName.c_str(), "%s", reason.c_str());
     }
@@ -179,7 +183,7 @@ void App::PollModel() {
         for (const ModelObject& object : model.objects) {
             styled = styled || !object.runs.empty() || !object.colours.empty();
         }
-        given.Show(model, loadGiven || styled);
+        given.Show(model, loadGiven || styled, std::move(levels));
     }
     // Only now is all of it free: the load's own memory, the model it replaced, and a refused one.
     loaded.Clear();

@@ -1,19 +1,22 @@
-// The frame of a model the user handed over: compiled a slice at a time, and drawn by the leaf walk in
-// slices of a bounded time with the window's messages between them, within a budget after which the
-// copies left stand as boxes. The input, the scene's start and end, and the overlay are App's.
+// The frame of a model the user handed over: compiled a slice at a time, its levels of detail first, and
+// drawn by the leaf walk in slices of a bounded time with the window's messages between them. A frame
+// with a budget (the camera moving, a new scene) draws copies in the levels that fit on screen, within
+// the budget after which the copies left are drawn in the coarsest level, and as boxes once even those
+// take too long. The input, the scene's start and end, and the overlay are App's.
 #pragma once
 
 #include "engine/camera.h"
 #include "engine/copy_lighting.h"
 #include "model/compiled_model.h"
+#include "model/model_levels.h"
 #include "world/leaf_walk.h"
 
 class GivenFrame {
   public:
     // The model shown changed: a handed-over one (`given`) is drawn here from now on, compiled step by
-    // step, its images made textures; any other one is drawn as the demo always has. The model must
-    // stay until the next Show.
-    void Show(Model& model, bool given);
+    // step, its images made textures, with `levels` made from it, if any; any other one is drawn as the
+    // demo always has. The model must stay until the next Show.
+    void Show(Model& model, bool given, ModelLevels levels = ModelLevels());
     // The projection changed.
     void NewScene() { ++scene; }
     bool Drawing() const { return drawing; }
@@ -36,13 +39,19 @@ class GivenFrame {
     int Copies() const { return walk.Copies(); }
     // The camera the frame under way (or shown last) was begun with.
     const Camera& FrameCamera() const { return frameCamera; }
+    // The walk of the last frame begun, with its counts of copies by how they were drawn.
+    const LeafWalk& Walk() const { return walk; }
+    // Parts or levels are still to be compiled.
+    bool Compiling() const { return compiling || compilingLevels; }
     // The frame drawn is on screen.
     void Shown();
 
   private:
     bool drawing = false;
     bool compiling = false;
+    bool compilingLevels = false;
     CompiledModel compiled;
+    ModelLevels levels;
     LeafWalk walk;
     // Whether the frame has begun, whether the copies it has not drawn stand as boxes once it has drawn
     // for its budget, how long it has drawn, the camera it began with, and the scene (model and

@@ -30,7 +30,11 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
                                                       : " normals that cannot be used were worked out");
             }
         }
+        if (job->loaded && job->makeLevels) {
+            job->loaded = job->levels.Build(job->model, &job->watch.stop);
+        }
     } catch (const std::bad_alloc&) {
+        job->levels = ModelLevels();
         job->model.Clear();
         job->loaded = false;
         job->outOfMemory = true;
@@ -58,6 +62,7 @@ void ModelLoader::Start(const std::string& fileName) {
     job->fileName = fileName;
     job->normals = normals;
     job->materials = materials;
+    job->makeLevels = makeLevels;
     job->start = std::chrono::steady_clock::now();
     try {
         worker = std::thread(Run, job);
@@ -133,7 +138,7 @@ void ModelLoader::TakeMaterials(Job& job) {
 }
 
 bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& reason,
-                           std::vector<std::string>& notes,
+                           std::vector<std::string>& notes, ModelLevels* levels,
                            std::vector<std::pair<std::string, std::string>>* problems) {
     Join();
     notes.clear();
@@ -142,7 +147,8 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     }
     bool loaded = job->loaded;
     fileName = job->fileName;
-    reason = job->outOfMemory ? "Not enough memory to work out its normals" : job->model.LoadError();
+    reason = job->outOfMemory ? "Not enough memory to work out its normals or its simplified forms"
+                              : job->model.LoadError();
     // Binary bytes that give nothing to draw are some other kind of file, named as such: no model.
     bool drawable = false;
     for (const ModelObject& object : job->model.objects) {
@@ -163,6 +169,10 @@ bool ModelLoader::TakeInto(Model& target, std::string& fileName, std::string& re
     if (loaded) {
         target.Clear();
         target.Adopt(job->model);
+        if (levels) {
+            levels->Release();
+            *levels = std::move(job->levels);
+        }
     }
     job.reset();
     return loaded;

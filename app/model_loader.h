@@ -5,6 +5,7 @@
 // left to end on its own, or with the process.
 #pragma once
 
+#include "model/model_levels.h"
 #include "model/obj_model.h"
 
 #include <chrono>
@@ -24,10 +25,12 @@ class ModelLoader {
     ~ModelLoader();
 
     void Start(const std::string& fileName);
-    // Whether the loads started after it give every corner a normal, for lighting.
+    // Whether the loads started after it give every corner a normal, for lighting, and whether they
+    // make the model's levels of detail.
     void SetNormals(bool on) { normals = on; }
     // Whether they read the model's materials and decode its images (within kTextureBudget).
     void SetMaterials(bool on) { materials = on; }
+    void SetLevels(bool on) { makeLevels = on; }
     // Stops the load under way, if any, and drops it at once: its thread ends by itself, freeing what
     // it read.
     void Stop();
@@ -48,17 +51,20 @@ class ModelLoader {
     // `fileName` is the file the load was started with; `notes` are what else a load that succeeded
     // has to say, a line each: how many faces it dropped and why, how many of the file's normals it
     // could not use. A file of binary bytes (a NUL among its first) that gives no face to draw did not
-    // load: "not an OBJ text file". Busy() is false after.
-    // With materials, `problems` gets one line a file that could not be used ({file, reason}), then
-    // one for the materials named but never defined and one for images made smaller, after the
-    // model's file name.
+    // load: "not an OBJ text file". `levels`, when given, takes the levels made (none unless the load
+    // was to make them), for the caller to attach to `target` once it has placed it. With materials,
+    // `problems` gets one line a file that could not be used ({file, reason}), then one for the
+    // materials named but never defined and one for images made smaller, after the model's file
+    // name. Busy() is false after.
     bool TakeInto(Model& target, std::string& fileName, std::string& reason, std::vector<std::string>& notes,
+                  ModelLevels* levels = nullptr,
                   std::vector<std::pair<std::string, std::string>>* problems = nullptr);
 
   private:
     struct Job {
         std::string fileName;
         ObjModel model;
+        ModelLevels levels;
         LoadWatch watch;
         bool loaded = false;
         bool normals = false;
@@ -66,6 +72,7 @@ class ModelLoader {
         std::vector<std::pair<std::string, std::string>> problems;
         std::string unusableNormals;
         bool outOfMemory = false;
+        bool makeLevels = false;
         bool done = false; // under `lock`
         std::mutex lock;
         std::condition_variable ended;
@@ -80,4 +87,5 @@ class ModelLoader {
     std::thread worker;
     bool normals = false;
     bool materials = false;
+    bool makeLevels = false;
 };

@@ -169,16 +169,25 @@ void CompiledModel::TakeLastCorner() {
     }
 }
 
-// `wanted`, unless the model would take more than `byteLimit` in it; an immediate model is ready at once.
+// `wanted`, unless the model would take more than `byteLimit` in it: display lists give way to vertex
+// arrays, which point into the faces of a part of one object, and those to immediate mode. An immediate
+// model is ready at once.
 void CompiledModel::ChooseKind(Kind wanted, size_t byteLimit) {
     uint64_t triangles = 0, joinedTriangles = 0;
     for (const Part& part : parts) {
         triangles += part.triangles;
         joinedTriangles += part.Joined() ? part.triangles : 0;
     }
+    auto needed = [&](Kind form) {
+        return static_cast<size_t>(
+            std::min<uint64_t>(NeededBytes(form, triangles, joinedTriangles), SIZE_MAX));
+    };
     kind = wanted;
-    bytes =
-        static_cast<size_t>(std::min<uint64_t>(NeededBytes(wanted, triangles, joinedTriangles), SIZE_MAX));
+    bytes = needed(kind);
+    if (kind == DisplayLists && bytes > byteLimit) {
+        kind = VertexArrays;
+        bytes = needed(kind);
+    }
     if (kind == Immediate || bytes > byteLimit) {
         kind = Immediate;
         bytes = 0;

@@ -1,9 +1,9 @@
 // A model made ready once for drawing many copies: its triangles cut into parts of a bounded size, each
 // part drawn from a display list or from vertex arrays, under the transform of its objects. Objects in
 // a row with the same transform share parts. A part not (yet) compiled is drawn from the model's faces
-// in immediate mode, as Model::Render draws them, so a model too large for the memory bound, or one
-// still being compiled, draws as before. Lighting and colour are the caller's; every vertex carries its
-// normal and texture coordinate.
+// in immediate mode, as Model::Render draws them, so a model still being compiled, or one too large for
+// the memory bound even in vertex arrays, draws as before. Lighting and colour are the caller's; every vertex
+// carries its normal and texture coordinate.
 #pragma once
 
 #include "model/material_drawing.h"
@@ -37,8 +37,9 @@ class CompiledModel {
     CompiledModel& operator=(const CompiledModel&) = delete;
 
     // Cuts `model` into parts and decides the form: `kind`, unless the model would take more than
-    // `byteLimit` in it, then Immediate. Makes no GL call; CompileStep does the compiling. The model's
-    // faces must stay as they are until the next Build or Release; its transforms are read at each draw.
+    // `byteLimit` in it; then display lists give way to vertex arrays, and those to Immediate. Makes no GL
+    // call; CompileStep does the compiling. The model's faces must stay as they are until the next Build or
+    // Release; its transforms are read at each draw.
     Kind Build(const Model& model, Kind kind, size_t byteLimit = kByteLimit);
     // Compiles parts until `deadline` passes (at least one); true once every part is ready. Needs the
     // GL context current.

@@ -1,5 +1,6 @@
 // The C heap's memory handed back to the system when the program knows that much of it was freed at
-// once: after a model load is handed over. Each system's side does it as its C runtime allows.
+// once: after a model load is handed over. Each system's side does it as its C runtime allows. And how
+// much memory the machine has, for bounds that grow with it.
 #pragma once
 
 namespace heap {
@@ -8,5 +9,8 @@ namespace heap {
 // refused held is free: the caller calls it after freeing them. Linux trims at the next swap, once what
 // drawing the old model kept in the GL driver is free too; Windows trims at once.
 void LoadHandedOver();
+
+// The machine's physical memory in bytes; 0 when the system does not say.
+unsigned long long PhysicalMemory();
 
 } // namespace heap

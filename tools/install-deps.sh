@@ -13,6 +13,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   libx11-dev libxext-dev libxft-dev libxtst-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libpng-dev libstb-dev xvfb xauth
+  libmeshoptimizer-dev
 )
 # llvm gives the sanitizers' llvm-symbolizer, which clang only recommends.
 test_packages=(

@@ -1,4 +1,5 @@
-// Culling against the view's six planes, the nearest-first order and the drawing a part at a time.
+// Culling against the view's six planes, each copy's level of detail by its size on screen, the nearest-first
+// order and the drawing a part (or a level) at a time.
 #include "world/leaf_walk.h"
 
 #include "platform/platform.h"
@@ -71,12 +72,15 @@ void DrawBox(const float low[3], const float high[3]) {
 } // namespace
 
 void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nearestFirst,
-                     CopyLighting lighting_) {
+                     CopyLighting lighting_, const ModelLevels* modelLevels) {
     model = &compiled;
     lighting = lighting_;
+    levels = modelLevels && modelLevels->Count() > 0 ? modelLevels : nullptr;
     next = 0;
     part = 0;
-    copies = 0;
+    full = 0;
+    simplified = 0;
+    boxed = 0;
     culled = 0;
     hasBox = compiled.Box(low, high);
 
@@ -86,6 +90,14 @@ void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nea
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     Multiply(projection, modelview, clip);
+    // A length e at depth d in front of the eye spans e * pixelsAtUnitDepth / d pixels of the viewport.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const float pixelsAtUnitDepth = std::fabs(projection[5]) * static_cast<float>(viewport[3]) * 0.5f;
+    std::vector<float> errors;
+    for (size_t l = 0; levels && hasBox && l < levels->Count(); ++l) {
+        errors.push_back(levels->Ready(l) ? levels->Error(l) : HUGE_VALF);
+    }
     leaves.clear();
     for (const MapNode* node : nodes) {
         const float x = static_cast<float>(node->x), z = static_cast<float>(node->y);
@@ -110,7 +122,26 @@ void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nea
             eye[row] = modelview[row] * centre[0] + modelview[4 + row] * centre[1] +
                        modelview[8 + row] * centre[2] + modelview[12 + row];
         }
-        leaves.push_back({node, visible, std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2])});
+        // The coarsest level whose error stays within a pixel at the copy's nearest point.
+        int level = -1;
+        if (visible && !errors.empty()) {
+            float nearest = HUGE_VALF;
+            for (int c = 0; c < 8; ++c) {
+                const float p[3] = {(c & 1 ? high[0] : low[0]) + x, c & 2 ? high[1] : low[1],
+                                    (c & 4 ? high[2] : low[2]) + z};
+                const float depth =
+                    -(modelview[2] * p[0] + modelview[6] * p[1] + modelview[10] * p[2] + modelview[14]);
+                nearest = std::min(nearest, depth);
+            }
+            for (int l = static_cast<int>(errors.size()) - 1; l >= 0 && nearest > 0.0f; --l) {
+                if (errors[static_cast<size_t>(l)] * pixelsAtUnitDepth <= kPixelError * nearest) {
+                    level = l;
+                    break;
+                }
+            }
+        }
+        leaves.push_back(
+            {node, visible, std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]), level});
     }
     if (nearestFirst) {
         std::stable_sort(leaves.begin(), leaves.end(),
@@ -118,14 +149,25 @@ void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nea
     }
 }
 
-void LeafWalk::FinishLeaf(const Leaf& leaf, bool box) {
-    ++copies;
+int LeafWalk::Coarsest() const {
+    for (size_t l = levels ? levels->Count() : 0; l > 0; --l) {
+        if (levels->Ready(l - 1)) {
+            return static_cast<int>(l - 1);
+        }
+    }
+    return -1;
+}
+
+void LeafWalk::FinishLeaf(const Leaf& leaf, Drawn drawn) {
+    if (leaf.visible) {
+        ++(drawn == Drawn::Box ? boxed : drawn == Drawn::Simplified ? simplified : full);
+    }
     leaf.node->BeginLeaf();
     {
         const CopyLighting::Copy lit(lighting);
         // The quad takes the normal and texture coordinate the copy leaves, drawn or not.
         model->RestoreCurrent();
-        if (box && hasBox) {
+        if (drawn == Drawn::Box && hasBox) {
             DrawBox(low, high);
             model->RestoreCurrent();
         }
@@ -133,25 +175,32 @@ void LeafWalk::FinishLeaf(const Leaf& leaf, bool box) {
     leaf.node->EndLeaf(lighting);
 }
 
-bool LeafWalk::Step(Clock::time_point deadline, bool boxes) {
+bool LeafWalk::Step(Clock::time_point deadline, Fallback fallback) {
     const size_t partCount = model ? model->PartCount() : 0;
+    const int coarsest = fallback == Fallback::Coarsest ? Coarsest() : -1;
+    const bool boxes = fallback == Fallback::Boxes || (fallback == Fallback::Coarsest && coarsest < 0);
     while (next < leaves.size()) {
         const Leaf& leaf = leaves[next];
         if (!leaf.visible || partCount == 0 || boxes) {
             // A copy under way when the boxes begin has its box drawn over the parts it has.
-            FinishLeaf(leaf, boxes && leaf.visible);
+            FinishLeaf(leaf, boxes && leaf.visible ? Drawn::Box : Drawn::Full);
             ++next;
             part = 0;
             continue;
         }
+        const int level = std::max(leaf.level, coarsest);
         leaf.node->BeginLeaf();
         {
             const CopyLighting::Copy lit(lighting);
-            model->RenderPart(part);
+            if (level >= 0) {
+                levels->Render(static_cast<size_t>(level));
+            } else {
+                model->RenderPart(part);
+            }
         }
         glPopMatrix();
-        if (++part == partCount) {
-            FinishLeaf(leaf, false);
+        if (level >= 0 || ++part == partCount) {
+            FinishLeaf(leaf, level >= 0 ? Drawn::Simplified : Drawn::Full);
             ++next;
             part = 0;
         }

@@ -4,8 +4,10 @@
  * makes the demo's calls: the scene (256 leaves of the default map, each with one copy of the model and
  * its ground quad), the seven overlay lines, flush and swap. With --display-list it compiles the model's
  * calls into one display list at start and calls that at every leaf instead: the driver's floor for the
- * same picture. The reference for process_bench; it has no menu, no icons, no input and runs until it is
- * killed. Not part of the program. */
+ * same picture; with --cull as well, it skips the copies whose leaf box, with the model's box on it, lies
+ * wholly outside the view (the ground quads are drawn all the same), and counts only the copies drawn.
+ * The reference for process_bench; it has no menu, no icons, no input and runs until it is killed. Not
+ * part of the program. */
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
@@ -35,6 +37,8 @@ typedef struct {
 static Object objects[64];
 static int objectCount, pointCount, faceCount;
 static GLuint modelList; /* 0 unless --display-list */
+static float boxLow[3] = {1e30f, 1e30f, 1e30f}, boxHigh[3] = {-1e30f, -1e30f, -1e30f};
+static int culled[16][16]; /* with --cull, the copies left out */
 
 static void* Grow(void* block, int* capacity, int needed, size_t size) {
     if (needed <= *capacity) {
@@ -73,6 +77,10 @@ static void LoadModel(const char* path) {
                 positions = Grow(positions, &positionCapacity, positionCount + 1, sizeof *positions);
                 float* p = positions[positionCount++];
                 sscanf(line + 2, "%f %f %f", &p[0], &p[1], &p[2]);
+                for (int k = 0; k < 3; ++k) {
+                    boxLow[k] = p[k] < boxLow[k] ? p[k] : boxLow[k];
+                    boxHigh[k] = p[k] > boxHigh[k] ? p[k] : boxHigh[k];
+                }
                 ++pointCount;
             } else {
                 texCoords = Grow(texCoords, &texCapacity, texCount + 1, sizeof *texCoords);
@@ -200,7 +208,8 @@ static void DrawLeaves(int ix, int iz, int size) {
         glPushMatrix();
         glTranslatef((float)kCorners[ix], 0.0f, (float)kCorners[iz]);
         glColor4f(colour[0], colour[1], colour[2], colour[3]);
-        if (modelList) {
+        if (culled[ix][iz]) {
+        } else if (modelList) {
             glCallList(modelList);
         } else {
             DrawModel();
@@ -220,6 +229,55 @@ static void DrawLeaves(int ix, int iz, int size) {
     DrawLeaves(ix + half, iz, half);
     DrawLeaves(ix, iz + half, half);
     DrawLeaves(ix + half, iz + half, half);
+}
+
+/* Marks the leaves whose box, the model's box on its corner, lies outside one of the view's planes; the
+ * modelview holds the map's origin. Returns how many copies are left. */
+static int Cull(void) {
+    float mv[16], pr[16], clip[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += pr[k * 4 + r] * mv[c * 4 + k];
+            }
+            clip[c * 4 + r] = sum;
+        }
+    }
+    int left = 0;
+    for (int ix = 0; ix < 16; ++ix) {
+        for (int iz = 0; iz < 16; ++iz) {
+            float x = (float)kCorners[ix], z = (float)kCorners[iz];
+            float lo[3] = {x, 0.0f, z}, hi[3] = {(float)kCorners[ix + 1], 0.0f, (float)kCorners[iz + 1]};
+            for (int k = 0; k < 3 && boxLow[0] <= boxHigh[0]; ++k) {
+                float shift = k == 0 ? x : k == 2 ? z : 0.0f;
+                lo[k] = lo[k] < boxLow[k] + shift ? lo[k] : boxLow[k] + shift;
+                hi[k] = hi[k] > boxHigh[k] + shift ? hi[k] : boxHigh[k] + shift;
+            }
+            float v[8][4];
+            for (int i = 0; i < 8; ++i) {
+                float p[3] = {i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]};
+                for (int r = 0; r < 4; ++r) {
+                    v[i][r] = clip[r] * p[0] + clip[4 + r] * p[1] + clip[8 + r] * p[2] + clip[12 + r];
+                }
+            }
+            int out = 0;
+            for (int axis = 0; axis < 3 && !out; ++axis) {
+                for (int side = -1; side <= 1 && !out; side += 2) {
+                    int all = 1;
+                    for (int i = 0; i < 8 && all; ++i) {
+                        all = side * v[i][axis] > v[i][3];
+                    }
+                    out = all;
+                }
+            }
+            culled[ix][iz] = out;
+            left += !out;
+        }
+    }
+    return left;
 }
 
 static float currentColour[4] = {1, 1, 1, 1};
@@ -268,7 +326,11 @@ static double Seconds(void) {
 }
 
 int main(int argc, char** argv) {
-    int displayList = argc > 1 && strcmp(argv[1], "--display-list") == 0;
+    int displayList = 0, cull = 0;
+    for (int i = 1; i < argc; ++i) {
+        displayList = displayList || strcmp(argv[i], "--display-list") == 0;
+        cull = cull || strcmp(argv[i], "--cull") == 0;
+    }
     Display* dpy = XOpenDisplay(NULL);
     if (!dpy) {
         fprintf(stderr, "bare_demo: no display\n");
@@ -355,7 +417,16 @@ int main(int argc, char** argv) {
     snprintf(counts[0], sizeof counts[0], "%d", objectCount);
     snprintf(counts[1], sizeof counts[1], "%d", pointCount);
     snprintf(counts[2], sizeof counts[2], "%d", faceCount);
-    snprintf(counts[3], sizeof counts[3], "%d", 256);
+    int copies = 256;
+    if (cull) {
+        glLoadIdentity();
+        gluLookAt(50.0, 70.0, 70.0, 50.0, 1.0, 50.0, 0.0, 1.0, 0.0);
+        glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+        glTranslatef(10.0f, 0.0f, 10.0f);
+        glTranslatef(-50.0f, 0.0f, -50.0f);
+        copies = Cull();
+    }
+    snprintf(counts[3], sizeof counts[3], "%d", copies);
     double second = Seconds();
     int frames = 0;
     for (;;) {

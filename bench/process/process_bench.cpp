@@ -1,20 +1,22 @@
 // The demo against the bare reference program as whole processes, each on an Xvfb of its own: frames
 // per second counted at the buffer swap, page faults per frame, resident memory and the time from exec
-// to the first swap, all measured by the same preloaded counter (swap_counter.c). Two models: the
-// default one, and a heavy one of a single object of about 72k triangles that make_model writes at build
-// time. For each model four programs run in rounds, the order reversing each round: the demo, the bare
-// program, the bare program under the demo's allocator thresholds (set through glibc's tunables), and the
-// bare program drawing the model from a display list, the driver's floor. Every figure of a program is
-// also given over the bare program's in the same round (and the demo's over the bare program's with the
-// same allocator setting): the median of those ratios, with the range.
-// Two more models, of about 200k and 1M triangles, are handed to the demo as a FILE, which it draws
-// compiled: the demo with the camera still and with it moving (arrow keys held through XTest), against
-// the bare program and its display-list floor, counted from the first frame that shows the model.
-// The heavy models' frames are few and slow: they are counted after a few to warm up, by when the heap
-// has grown to its working size. --demo names another build of the demo to put in its place,
+// to the first swap and to the first frame that shows the model, all measured by the same preloaded
+// counter (swap_counter.c). Two models: the default one, and a heavy one of a single object of about 72k
+// triangles that make_model writes at build time. For each model four programs run in rounds, the order
+// reversing each round: the demo, the bare program, the bare program under the demo's allocator thresholds
+// (set through glibc's tunables), and the bare program drawing the model from a display list, the driver's
+// floor. Every figure of a program is also given over the bare program's in the same round (and the demo's
+// over the bare program's with the same allocator setting): the median of those ratios, with the range. Three
+// more models, of about 200k, 1M and 3M triangles, are handed to the demo as a FILE, which it draws compiled
+// and culled: the demo with the camera still and with it moving (arrow keys held through XTest), against the
+// bare program's display-list floor with and without culling (the culled one, the true floor, last), counted
+// from the first frame that shows the model. The heavy models' frames are few and slow: they are counted
+// after a few to warm up, by when the heap has grown to its working size. --demo names another build of the
+// demo to put in its place,
 // --allocator-env NAME=VALUE the setting of the allocator reference when that build's differs; any two
 // programs can be compared in the same way instead (`process_bench [--pairs N] [--frames N]
-// [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--model default|big|200k|1m]
+// [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--given-warmup N]
+// [--model default|big|200k|1m|3m]
 // [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
 // today's demo against an older one); --env applies to the demo or to program a only. A figure, not a
 // test.
@@ -85,8 +87,9 @@ std::string FaceCount(const std::string& file) {
     return std::to_string(faces);
 }
 
-// Holds Right, then Left, a second each, on `display` until `running` says the program has ended: the
-// camera pans to and fro over the same part of the map.
+// Holds Right, then Left, by turns of 20 ms each, on `display` until `running` says the program has
+// ended: the camera pans to and fro over the same part of the map, by no more than half a unit a frame
+// times the frames of one turn, so that even a fast program's view stays over the map.
 void PanWhile(const std::string& display, const std::function<bool()>& running) {
     Display* dpy = XOpenDisplay(display.c_str());
     if (!dpy) {
@@ -96,9 +99,7 @@ void PanWhile(const std::string& display, const std::function<bool()>& running) 
     for (int turn = 0; running(); turn ^= 1) {
         XTestFakeKeyEvent(dpy, keys[turn], True, CurrentTime);
         XFlush(dpy);
-        for (int i = 0; i < 50 && running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         XTestFakeKeyEvent(dpy, keys[turn], False, CurrentTime);
         XFlush(dpy);
     }
@@ -182,14 +183,14 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-const char* const kNames[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms"};
+const char* const kNames[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms", "ready_ms"};
 
 using Series = std::vector<std::map<std::string, std::vector<double>>>; // per program, per figure
 
 // Program a's figures over program b's of the same round: median [lowest, highest].
 void PrintRatios(const std::vector<Program>& programs, const Series& values, size_t a, size_t b) {
     std::printf("  %-28s over %-28s", programs[a].label.c_str(), programs[b].label.c_str());
-    for (const char* name : {"fps", "first_swap_ms", "rss_kb"}) {
+    for (const char* name : {"fps", "first_swap_ms", "ready_ms", "rss_kb"}) {
         const std::vector<double>& top = values[a].at(name);
         const std::vector<double>& bottom = values[b].at(name);
         std::vector<double> r;
@@ -203,11 +204,13 @@ void PrintRatios(const std::vector<Program>& programs, const Series& values, siz
 }
 
 void Report(const std::vector<Program>& programs, const Series& values, bool allocatorPair) {
-    std::printf("  %-28s %9s %14s %10s %15s\n", "medians", "fps", "faults/frame", "rss MB", "first swap ms");
+    std::printf("  %-28s %9s %14s %10s %15s %15s\n", "medians", "fps", "faults/frame", "rss MB",
+                "first swap ms", "shown ms");
     for (size_t k = 0; k < programs.size(); ++k) {
-        std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f\n", programs[k].label.c_str(),
+        std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f %15.1f\n", programs[k].label.c_str(),
                     Median(values[k].at("fps")), Median(values[k].at("faults_per_frame")),
-                    Median(values[k].at("rss_kb")) / 1024.0, Median(values[k].at("first_swap_ms")));
+                    Median(values[k].at("rss_kb")) / 1024.0, Median(values[k].at("first_swap_ms")),
+                    Median(values[k].at("ready_ms")));
     }
     std::printf("  ratios of the same round's figures, median [lowest, highest]:\n");
     size_t reference = programs.size() - 1;
@@ -273,8 +276,9 @@ std::vector<Program> DefaultPrograms() {
 }
 
 // For the models handed over as a FILE: the demo still and with its camera moving, the bare program's
-// display-list floor and the bare program.
-std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const std::string& movingDisplay) {
+// display-list floor and the same culled, the reference.
+std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const std::string& movingDisplay,
+                                   const std::string& culledDisplay) {
     Program still = programs[0];
     still.given = true;
     Program moving = still;
@@ -282,7 +286,11 @@ std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const s
     moving.display = movingDisplay;
     moving.moving = true;
     moving.frames = 20;
-    return {still, moving, programs[2], programs[3]};
+    Program culled = programs[2];
+    culled.label = "bare, display list, culled";
+    culled.args.push_back("--cull");
+    culled.display = culledDisplay;
+    return {still, moving, programs[2], culled};
 }
 
 struct Options {
@@ -309,6 +317,8 @@ Options Parse(int argc, char** argv) {
             o.givenRounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--given-frames" && value) {
             o.givenFrames = std::max(2, std::atoi(argv[++i]));
+        } else if (arg == "--given-warmup" && value) {
+            o.givenWarmup = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--model" && value) {
             o.only = argv[++i];
         } else if (arg == "--allocator-env" && value) {
@@ -329,8 +339,8 @@ std::vector<Program> Programs(const Options& o) {
     if (o.paths.size() == 2) {
         return {{"a", o.paths[0], {}, o.environment, ""}, {"b", o.paths[1], {}, {}, ""}};
     }
-    if (!o.paths.empty() ||
-        (o.only != "" && o.only != "default" && o.only != "big" && o.only != "200k" && o.only != "1m")) {
+    if (!o.paths.empty() || (o.only != "" && o.only != "default" && o.only != "big" && o.only != "200k" &&
+                             o.only != "1m" && o.only != "3m")) {
         return {};
     }
     std::vector<Program> programs = DefaultPrograms();
@@ -368,21 +378,27 @@ int main(int argc, char** argv) {
     Options o = Parse(argc, argv);
     std::vector<Program> programs = Programs(o);
     if (programs.empty()) {
-        std::fprintf(stderr,
-                     "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
-                     "[--given-pairs N] [--given-frames N] [--model default|big|200k|1m] [--demo PATH] "
-                     "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+        std::fprintf(
+            stderr,
+            "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
+            "[--given-pairs N] [--given-frames N] [--given-warmup N] [--model default|big|200k|1m|3m] "
+            "[--demo PATH] "
+            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
-    const bool givenToo = programs.size() == 4 && (o.only.empty() || o.only == "200k" || o.only == "1m");
-    std::vector<Program> moving = {{"demo, camera moving", o.demo, {}, o.environment, ""}};
+    const bool givenToo =
+        programs.size() == 4 && (o.only.empty() || o.only == "200k" || o.only == "1m" || o.only == "3m");
+    std::vector<Program> moving = {
+        {"demo, camera moving", o.demo, {}, o.environment, ""},
+        {"bare, display list, culled", BARE_PROGRAM, {"--display-list", "--cull"}, {}, ""}};
     if (!StartServers(programs) || (givenToo && !StartServers(moving))) {
         return 1;
     }
     const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, o.frames},
                             {"big", BIG_MODEL_DIR, o.bigWarmup, o.bigFrames},
                             {"200k", GIVEN_200K_DIR, o.givenWarmup, o.givenFrames, true},
-                            {"1m", GIVEN_1M_DIR, o.givenWarmup, o.givenFrames, true}};
+                            {"1m", GIVEN_1M_DIR, o.givenWarmup, o.givenFrames, true},
+                            {"3m", GIVEN_3M_DIR, o.givenWarmup, o.givenFrames, true}};
     for (const Model& model : models) {
         if (!o.only.empty() && o.only != model.name) {
             continue;
@@ -391,7 +407,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::vector<Program> measured =
-            model.given ? GivenPrograms(programs, moving[0].display) : programs;
+            model.given ? GivenPrograms(programs, moving[0].display, moving[1].display) : programs;
         if (!Measure(measured, model, model.given ? o.givenRounds : o.rounds)) {
             return 1;
         }

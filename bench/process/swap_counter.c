@@ -4,8 +4,8 @@
  * swap's return, then after SWAP_COUNTER_WARMUP swaps times SWAP_COUNTER_FRAMES more with the page faults
  * they cost, writes one line of figures to SWAP_COUNTER_OUT and ends the process. With SWAP_COUNTER_READY
  * the warm-up begins only after a frame whose overlay printed that text (a run of glCallLists, such as
- * the model's face count), so that a model loaded while frames run is measured once it is shown. Not a
- * test. */
+ * the model's face count), so that a model loaded while frames run is measured once it is shown; the
+ * time from exec to the return of that frame's swap is noted too (ready_ms). Not a test. */
 #define _GNU_SOURCE
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -69,7 +69,7 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
 void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     static void (*next)(Display*, GLXDrawable);
     static long swaps, warmup, frames, faultsAtStart;
-    static long long firstSwap, measureStart;
+    static long long firstSwap, readySwap, measureStart;
     if (!next) {
         next = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
         warmup = EnvNumber("SWAP_COUNTER_WARMUP", 30);
@@ -86,6 +86,9 @@ void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     if (ready == 0) {
         return;
     }
+    if (readySwap == 0) {
+        readySwap = now;
+    }
     ++swaps;
     if (swaps == warmup) {
         measureStart = now;
@@ -96,8 +99,11 @@ void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
         double seconds = (now - measureStart) / 1e9;
         FILE* out = fopen(getenv("SWAP_COUNTER_OUT") ? getenv("SWAP_COUNTER_OUT") : "/dev/stderr", "w");
         if (out) {
-            fprintf(out, "first_swap_ms=%.3f fps=%.3f faults_per_frame=%.2f rss_kb=%ld peak_rss_kb=%ld\n",
-                    (firstSwap - EnvNumber("SWAP_COUNTER_START", 0)) / 1e6, frames / seconds,
+            const long long start = EnvNumber("SWAP_COUNTER_START", 0);
+            fprintf(out,
+                    "first_swap_ms=%.3f ready_ms=%.3f fps=%.3f faults_per_frame=%.2f rss_kb=%ld "
+                    "peak_rss_kb=%ld\n",
+                    (firstSwap - start) / 1e6, (readySwap - start) / 1e6, frames / seconds,
                     (double)faults / frames, StatusKb("VmRSS"), StatusKb("VmHWM"));
             fclose(out);
         }

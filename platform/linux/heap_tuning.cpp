@@ -1,9 +1,10 @@
 // The allocator's thresholds for the frame loop and the trims after start-up and after each model
-// hand-over, over glibc's mallopt and malloc_trim.
+// hand-over, over glibc's mallopt and malloc_trim; the machine's memory from sysconf.
 #include "platform/heap.h"
 #include "platform/linux/heap_tuning.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace heap {
 namespace {
@@ -20,6 +21,13 @@ void TuneForFrames() {
 
 void LoadHandedOver() {
     trimDue = true;
+}
+
+unsigned long long PhysicalMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0
+               ? static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(size)
+               : 0;
 }
 
 void AfterSwap() {

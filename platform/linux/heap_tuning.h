@@ -8,8 +8,11 @@
 namespace heap {
 
 // Freed memory at the heap's top is kept up to this much: the GL driver frees and allocates several MB
-// every frame, and memory handed back to the kernel is faulted in again by the next frame.
-constexpr std::size_t kTrimThreshold = 8u << 20;
+// every frame, and memory handed back to the kernel is faulted in again by the next frame. A frame of a
+// large model handed over has the driver bin every triangle of its copies, hundreds of MB for a million
+// triangles a copy, so the bound is high; the trims after start-up and after each hand-over give back
+// what the frames no longer use.
+constexpr std::size_t kTrimThreshold = 1024u << 20;
 // Blocks smaller than this come from the heap, not from a mapping of their own. Fixing the trim
 // threshold fixes this one too, by default at 128 KiB, so every large driver buffer would be mapped and
 // unmapped again each frame; this is glibc's largest.

@@ -1,13 +1,21 @@
 // The Windows build's side of platform/heap.h: the C runtime's heap hands its free memory back at once;
-// its allocator has no thresholds of ours to keep memory for the frames.
+// its allocator has no thresholds of ours to keep memory for the frames. The machine's memory comes from
+// GlobalMemoryStatusEx.
 #include "platform/heap.h"
 
 #include <malloc.h>
+#include <windows.h>
 
 namespace heap {
 
 void LoadHandedOver() {
     _heapmin();
+}
+
+unsigned long long PhysicalMemory() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
 } // namespace heap

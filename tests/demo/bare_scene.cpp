@@ -223,14 +223,115 @@ void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan)
     }
 }
 
-bool Project(double x, double y, double z, Pan pan, double* column, double* row) {
+namespace {
+
+// Map points to clip coordinates.
+Matrix MapToClip(Pan pan) {
     double eye[3] = {kEye[0] + pan.dx, kEye[1], kEye[2] + pan.dz};
     double target[3] = {kTarget[0] + pan.dx, kTarget[1], kTarget[2] + pan.dz};
     Matrix m =
         Multiply(Perspective(45.0, static_cast<double>(kWidth) / kHeight, static_cast<double>(0.1f), 1000.0),
                  LookAt(eye, target));
     m = Multiply(m, RotationY(45.0));
-    m = Multiply(m, Translation(10.0 - 50.0, 0.0, 10.0 - 50.0));
+    return Multiply(m, Translation(10.0 - 50.0, 0.0, 10.0 - 50.0));
+}
+
+// A point under an object's transform as the scene applies it: scaled, turned, then moved.
+void Place(const BareModel::Object& object, const double in[3], double out[3]) {
+    double p[3] = {in[0], in[1], in[2]};
+    const float* s = object.scale;
+    if (s[0] != 0.0f || s[1] != 0.0f || s[2] != 0.0f) {
+        for (int k = 0; k < 3; ++k) {
+            p[k] *= s[k];
+        }
+    }
+    double a[3] = {object.axis[0], object.axis[1], object.axis[2]};
+    const double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (object.angle != 0.0f && length > 0.0) {
+        for (double& c : a) {
+            c /= length;
+        }
+        // Rodrigues' formula: p cos + (a x p) sin + a (a . p)(1 - cos).
+        const double angle = object.angle * M_PI / 180.0, c = std::cos(angle), sn = std::sin(angle);
+        const double dot = a[0] * p[0] + a[1] * p[1] + a[2] * p[2];
+        const double cross[3] = {a[1] * p[2] - a[2] * p[1], a[2] * p[0] - a[0] * p[2],
+                                 a[0] * p[1] - a[1] * p[0]};
+        for (int k = 0; k < 3; ++k) {
+            p[k] = p[k] * c + cross[k] * sn + a[k] * dot * (1.0 - c);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        out[k] = p[k] + object.translation[k];
+    }
+}
+
+} // namespace
+
+int VisibleCopies(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan) {
+    if (!model.HasTriangles()) {
+        return static_cast<int>(leaves.size());
+    }
+    // The box of every object's own box, transformed.
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    for (const BareModel::Object& object : model.objects) {
+        if (object.corners.empty()) {
+            continue;
+        }
+        double objectLow[3] = {1e300, 1e300, 1e300}, objectHigh[3] = {-1e300, -1e300, -1e300};
+        for (const Vertex& corner : object.corners) {
+            for (int k = 0; k < 3; ++k) {
+                objectLow[k] = std::min(objectLow[k], static_cast<double>(corner.position[k]));
+                objectHigh[k] = std::max(objectHigh[k], static_cast<double>(corner.position[k]));
+            }
+        }
+        for (int c = 0; c < 8; ++c) {
+            const double in[3] = {c & 1 ? objectHigh[0] : objectLow[0], c & 2 ? objectHigh[1] : objectLow[1],
+                                  c & 4 ? objectHigh[2] : objectLow[2]};
+            double out[3];
+            Place(object, in, out);
+            for (int k = 0; k < 3; ++k) {
+                low[k] = std::min(low[k], out[k]);
+                high[k] = std::max(high[k], out[k]);
+            }
+        }
+    }
+    const Matrix m = MapToClip(pan);
+    int visible = 0;
+    for (const Leaf& leaf : leaves) {
+        const double shift[3] = {static_cast<double>(leaf.x), 0.0, static_cast<double>(leaf.z)};
+        double boxLow[3], boxHigh[3];
+        for (int k = 0; k < 3; ++k) {
+            boxLow[k] = std::min(shift[k], low[k] + shift[k]);
+            boxHigh[k] = std::max(shift[k] + (k == 0   ? leaf.width
+                                              : k == 2 ? leaf.height
+                                                       : 0),
+                                  high[k] + shift[k]);
+        }
+        double clip[8][4];
+        for (int c = 0; c < 8; ++c) {
+            const double p[3] = {c & 1 ? boxHigh[0] : boxLow[0], c & 2 ? boxHigh[1] : boxLow[1],
+                                 c & 4 ? boxHigh[2] : boxLow[2]};
+            for (int r = 0; r < 4; ++r) {
+                clip[c][r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+            }
+        }
+        bool outside = false;
+        for (int axis = 0; axis < 3 && !outside; ++axis) {
+            for (int side = -1; side <= 1 && !outside; side += 2) {
+                bool allOut = true;
+                for (int c = 0; c < 8 && allOut; ++c) {
+                    allOut = side * clip[c][axis] > clip[c][3];
+                }
+                outside = allOut;
+            }
+        }
+        visible += outside ? 0 : 1;
+    }
+    return visible;
+}
+
+bool Project(double x, double y, double z, Pan pan, double* column, double* row) {
+    const Matrix m = MapToClip(pan);
     double clip[4];
     for (int r = 0; r < 4; ++r) {
         clip[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];

@@ -63,6 +63,11 @@ struct BareModel {
 // Expects the demo's projection and the model-view matrix current.
 void DrawScene(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan);
 
+// How many copies the demo counts when it draws a model handed over to it: those of the leaves whose
+// box, with the model's transformed box on its corner, is not wholly outside the view with `pan`; all
+// 256 for a model without triangles.
+int VisibleCopies(const std::vector<Leaf>& leaves, const BareModel& model, Pan pan);
+
 // Where the map point (x, y, z) (y up) shows in the 800 x 600 window with `pan`: `column` from the
 // left and `row` from the top, both in pixels. False when the point is behind the eye.
 bool Project(double x, double y, double z, Pan pan, double* column, double* row);

@@ -435,7 +435,8 @@ TEST_P(InstalledProgram, DesktopEntryCommandOpensTheFileFittedToALeafAndLit) {
     ASSERT_TRUE(ComputeNormals(model));
     demo::BareModel scene = demo::BareModel::From(model);
     scene.lit = true;
-    const demo::Picture predicted = reference.Render(&scene, {}, demo::OverlayLines(1, 3, 1, 256));
+    const demo::Picture predicted = reference.Render(
+        &scene, {}, demo::OverlayLines(1, 3, 1, demo::VisibleCopies(demo::DefaultLeaves(), scene, {})));
 
     testx::Program program;
     ASSERT_TRUE(program.Start(prefix + "/bin/pellucor", folder.path(), {}, arguments));

@@ -52,8 +52,10 @@ class ModelFileTest : public testing::Test {
     }
 
     // The picture the demo shows with the model of `file`, fitted or not; `empty` for none at all. A
-    // `note` is the red line under the statistics.
-    demo::Picture Predict(const std::string& file, bool fit, const std::string& note = "") {
+    // `note` is the red line under the statistics. A model the user did not name (the one found beside
+    // the program) is drawn, and counted, on every leaf.
+    demo::Picture Predict(const std::string& file, bool fit, const std::string& note = "",
+                          bool given = true) {
         ObjModel model;
         if (!file.empty()) {
             EXPECT_TRUE(model.Load(file.c_str())) << file;
@@ -65,8 +67,11 @@ class ModelFileTest : public testing::Test {
             }
         }
         demo::BareModel scene = demo::BareModel::From(model);
+        // A model shown counts the copies drawn; an empty one is drawn on every leaf.
+        const int copies = given ? demo::VisibleCopies(demo::DefaultLeaves(), scene, {})
+                                 : static_cast<int>(demo::DefaultLeaves().size());
         std::vector<std::string> lines =
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), copies);
         if (!note.empty()) {
             lines.push_back("\xff"
                             "1" +
@@ -150,7 +155,7 @@ TEST_F(ModelFileTest, StartedElsewhereFindsItsFilesBesideItselfUnlessTheFolderHa
         ASSERT_TRUE(program.Start(beside, elsewhere.path()));
         ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();
         ASSERT_TRUE(demo::WaitForClientArea(program));
-        ExpectPicture(Predict(folderHasOne ? "" : work.path() + "/model.obj", false),
+        ExpectPicture(Predict(folderHasOne ? "" : work.path() + "/model.obj", false, "", false),
                       folderHasOne ? "folder_first" : "beside");
         program.Close();
         ExpectCleanExit();
@@ -309,8 +314,10 @@ TEST_F(ModelFileTest, FileThatCannotBeShownSaysWhyOnScreen) {
             }
         }
         demo::BareModel scene = demo::BareModel::From(model);
+        // A model shown counts the copies drawn; an empty one is drawn on every leaf.
         std::vector<std::string> lines =
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(),
+                               demo::VisibleCopies(demo::DefaultLeaves(), scene, {}));
         lines.push_back("\xff"
                         "1" +
                         c.note);

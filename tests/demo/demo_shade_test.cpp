@@ -80,9 +80,11 @@ class ShadeTest : public testing::Test {
 
     // The overlay's text pixels for `model`'s counts: where the lines change a black picture.
     std::vector<bool> TextPixels(const Model& model) {
+        const demo::BareModel scene = demo::BareModel::From(model);
         const demo::Picture with = reference.Render(
             nullptr, {},
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256));
+            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(),
+                               demo::VisibleCopies(demo::DefaultLeaves(), scene, {})));
         const demo::Picture without = reference.Render(nullptr, {}, {});
         std::vector<bool> text(with.pixels.size());
         for (size_t i = 0; i < text.size(); ++i) {
@@ -120,9 +122,10 @@ class ShadeTest : public testing::Test {
 
     demo::Picture Predict(const Model& model) {
         demo::BareModel scene = demo::BareModel::From(model);
-        return reference.Render(
-            &scene, {},
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256));
+        return reference.Render(&scene, {},
+                                demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(),
+                                                   model.GetFaceCount(),
+                                                   demo::VisibleCopies(demo::DefaultLeaves(), scene, {})));
     }
 
     void SaveOnFailure(const demo::Picture& picture, const std::string& name) {
@@ -155,8 +158,10 @@ TEST_F(ShadeTest, SphereIsFlatWithoutShadeAndSmoothWithItOverADarkerGroundAndThe
     ASSERT_TRUE(ComputeNormals(normals));
     demo::BareModel litScene = demo::BareModel::From(normals);
     litScene.lit = true;
-    const demo::Picture predicted = reference.Render(
-        &litScene, {}, demo::OverlayLines(1, normals.GetPointCount(), normals.GetFaceCount(), 256));
+    const demo::Picture predicted =
+        reference.Render(&litScene, {},
+                         demo::OverlayLines(1, normals.GetPointCount(), normals.GetFaceCount(),
+                                            demo::VisibleCopies(demo::DefaultLeaves(), litScene, {})));
     EXPECT_EQ(demo::Compare(shaded, predicted, mask).count, 0) << "as the same light draws it";
 
     // Outside the copies the overlay's text is as flat, and the ground darker.
@@ -256,8 +261,10 @@ TEST_F(ShadeTest, DroppedModelIsLitToo) {
     ASSERT_TRUE(ComputeNormals(sphere));
     demo::BareModel scene = demo::BareModel::From(sphere);
     scene.lit = true;
-    const demo::Picture predicted = reference.Render(
-        &scene, {}, demo::OverlayLines(1, sphere.GetPointCount(), sphere.GetFaceCount(), 256));
+    const demo::Picture predicted =
+        reference.Render(&scene, {},
+                         demo::OverlayLines(1, sphere.GetPointCount(), sphere.GetFaceCount(),
+                                            demo::VisibleCopies(demo::DefaultLeaves(), scene, {})));
     testx::Program program;
     ASSERT_TRUE(program.Start(demo::ProgramPath(), work.path(), {}, {"--shade"}));
     ASSERT_TRUE(program.WaitForWindow()) << program.Stderr();

@@ -133,18 +133,21 @@ TEST_F(CompiledModelTest, EveryFormDrawsWhatRenderDraws) {
     }
 }
 
-TEST_F(CompiledModelTest, AModelOverTheBoundDrawsInImmediateMode) {
+TEST_F(CompiledModelTest, AModelOverTheBoundDrawsFromArraysOrInImmediateMode) {
     Model model;
     model.objects = {Strip(1000, 0.0f)};
     const size_t listBytes = CompiledModel::NeededBytes(CompiledModel::DisplayLists, 1000, 0);
     ASSERT_EQ(listBytes, CompiledModel::kListBytesPerMillion / 1000);
     CompiledModel compiled;
     EXPECT_EQ(compiled.Build(model, CompiledModel::DisplayLists, listBytes), CompiledModel::DisplayLists);
-    EXPECT_EQ(compiled.Build(model, CompiledModel::DisplayLists, listBytes - 1), CompiledModel::Immediate);
-    EXPECT_EQ(compiled.Bytes(), 0u);
     // Arrays of a single object point into its faces and take nothing.
+    EXPECT_EQ(compiled.Build(model, CompiledModel::DisplayLists, listBytes - 1), CompiledModel::VertexArrays);
+    EXPECT_EQ(compiled.Bytes(), 0u);
     EXPECT_EQ(compiled.Build(model, CompiledModel::VertexArrays, 0), CompiledModel::VertexArrays);
+    // Two objects under one transform share a part whose arrays are copied: 96 bytes a triangle.
     model.objects.push_back(Strip(1000, 0.0f));
+    EXPECT_EQ(compiled.Build(model, CompiledModel::DisplayLists, 1000), CompiledModel::Immediate);
+    EXPECT_EQ(compiled.Bytes(), 0u);
     EXPECT_EQ(compiled.Build(model, CompiledModel::VertexArrays, 1000), CompiledModel::Immediate);
     const std::vector<uint32_t> want = Draw(window, model, nullptr);
     Compile(compiled);

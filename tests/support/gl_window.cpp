@@ -6,6 +6,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace testx {
@@ -100,6 +101,32 @@ std::vector<uint32_t> GlWindow::ReadPixels() const {
         }
     }
     return pixels;
+}
+
+int Displacement(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height) {
+    int most = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t want = b[static_cast<size_t>(y) * width + x];
+            if (a[static_cast<size_t>(y) * width + x] == want) {
+                continue;
+            }
+            int found = std::max(width, height);
+            for (int r = 1; r < found && r < std::max(width, height); ++r) {
+                for (int dy = -r; dy <= r; ++dy) {
+                    for (int dx = -r; dx <= r; ++dx) {
+                        const int u = x + dx, v = y + dy;
+                        if (u >= 0 && v >= 0 && u < width && v < height &&
+                            a[static_cast<size_t>(v) * width + u] == want) {
+                            found = std::min(found, r);
+                        }
+                    }
+                }
+            }
+            most = std::max(most, found);
+        }
+    }
+    return most;
 }
 
 } // namespace testx

@@ -36,4 +36,9 @@ inline uint32_t PixelAt(const std::vector<uint32_t>& pixels, int width, int x, i
     return pixels[static_cast<size_t>(y) * width + x];
 }
 
+// How far picture `b` moves the edges of picture `a` (both `width` x `height`, as ReadPixels gives
+// them): over the pixels where they differ, the farthest (in rows or columns) to the nearest pixel of
+// `a` with b's value there.
+int Displacement(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int height);
+
 } // namespace testx

@@ -73,4 +73,26 @@ std::string Box(float x0, float y0, float z0, float x1, float y1, float z1) {
     return obj;
 }
 
+ModelObject LumpyBall(float cx, float cy, float cz, int rings, int steps) {
+    auto at = [&](int ring, int step) {
+        const double theta = M_PI * ring / rings, phi = 2 * M_PI * step / steps;
+        const double r = 3.0 * (1.0 + 0.15 * std::sin(5 * theta) * std::cos(4 * phi));
+        Vertex v;
+        v.position[0] = static_cast<float>(cx + r * std::sin(theta) * std::cos(phi));
+        v.position[1] = static_cast<float>(cy + r * std::cos(theta));
+        v.position[2] = static_cast<float>(cz + r * std::sin(theta) * std::sin(phi));
+        return v;
+    };
+    ModelObject object;
+    for (int ring = 0; ring < rings; ++ring) {
+        for (int step = 0; step < steps; ++step) {
+            const Vertex a = at(ring, step), b = at(ring + 1, step), c = at(ring + 1, step + 1),
+                         d = at(ring, step + 1);
+            object.faces.push_back({{a, b, c}});
+            object.faces.push_back({{a, c, d}});
+        }
+    }
+    return object;
+}
+
 } // namespace testshape

@@ -2,7 +2,9 @@
 // starting camera: copies out of view are left out and the picture stays the same, also for a model
 // that reaches far beyond its leaf, whether drawn in one step or a part at a time; a walk told to draw
 // boxes ends at once; a lit walk lights each copy as World::Render does and leaves the lighting off
-// between its steps.
+// between its steps. The copies it counts are those drawn, in full, simplified or as boxes, never those
+// left out. Given levels of detail, near copies are drawn finer than far ones, each at most a pixel or
+// two off the full picture, and every copy in the coarsest level once the frame's time is spent.
 #include "app/app.h"
 #include "app/scene_view.h"
 #include "engine/camera.h"
@@ -10,14 +12,15 @@
 #include "model/compiled_model.h"
 #include "platform/platform.h"
 #include "tests/support/gl_window.h"
+#include "tests/support/shapes.h"
 #include "world/leaf_walk.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,8 @@ ModelObject Block(float x0, float x1, float z0, float z1, float h, int count = 1
 
 class LeafWalkTest : public testing::Test {
   protected:
+    explicit LeafWalkTest(int width = 160, int height = 120) : window(width, height) {}
+
     void SetUp() override {
         if (!window.ok()) {
             GTEST_SKIP() << "no GL context";
@@ -64,7 +69,7 @@ class LeafWalkTest : public testing::Test {
         glEnable(GL_DEPTH_TEST);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(45.0, 4.0 / 3.0, 0.1, 1000.0);
+        gluPerspective(45.0, static_cast<double>(window.width()) / window.height(), 0.1, 1000.0);
         glMatrixMode(GL_MODELVIEW);
         World::Instance()->Init();
     }
@@ -73,12 +78,15 @@ class LeafWalkTest : public testing::Test {
         theApp.SetModelFile("model.obj", App::ModelOptions());
     }
 
-    // The scene as the demo sets it up before the world, from its start view.
-    void BeginScene() {
+    // The scene as the demo sets it up before the world, from its start view or from `eye`.
+    void BeginScene(const Vec3* eye = nullptr) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
         Camera camera;
         SetStartView(camera);
+        if (eye) {
+            camera.Set(camera.target, *eye, camera.up);
+        }
         ApplySceneView(camera);
     }
 
@@ -99,7 +107,7 @@ class LeafWalkTest : public testing::Test {
         walk.Begin(*World::Instance(), compiled, false, lighting);
         bool lit = false;
         for (steps = 1;; ++steps) {
-            const bool done = walk.Step(Clock::now() + slice, false);
+            const bool done = walk.Step(Clock::now() + slice, LeafWalk::Fallback::None);
             lit = lit || glIsEnabled(GL_LIGHTING);
             if (done) {
                 break;
@@ -111,7 +119,7 @@ class LeafWalkTest : public testing::Test {
         return window.ReadPixels();
     }
 
-    testx::GlWindow window{160, 120};
+    testx::GlWindow window;
 };
 
 TEST_F(LeafWalkTest, CopiesOutOfViewAreLeftOutAndThePictureStaysTheSame) {
@@ -136,7 +144,9 @@ TEST_F(LeafWalkTest, CopiesOutOfViewAreLeftOutAndThePictureStaysTheSame) {
         int steps = 0;
         EXPECT_EQ(Walked(compiled, std::chrono::hours(1), walk, steps), want);
         EXPECT_EQ(steps, 1);
-        EXPECT_EQ(walk.Copies(), 256);
+        // The count is of the copies drawn: those left out are not among them.
+        EXPECT_EQ(walk.Copies(), 256 - walk.Culled());
+        EXPECT_EQ(walk.Full(), walk.Copies());
         EXPECT_EQ(walk.Culled() > 128, c.mostOutOfView) << walk.Culled();
         // A part a step: a step for each copy drawn (and one for the leaves left out after the last),
         // the same picture.
@@ -169,7 +179,7 @@ TEST_F(LeafWalkTest, CopiesFarFromTheirLeavesAreDrawnWhereTheyLie) {
     World::Instance()->ApplyOrigin();
     LeafWalk walk;
     walk.Begin(*World::Instance(), compiled, false);
-    while (!walk.Step(Clock::now() + std::chrono::hours(1), false)) {
+    while (!walk.Step(Clock::now() + std::chrono::hours(1), LeafWalk::Fallback::None)) {
     }
     EXPECT_EQ(window.ReadPixels(), want);
     EXPECT_GT(walk.Culled(), 128);
@@ -184,9 +194,13 @@ TEST_F(LeafWalkTest, BoxesEndTheWalkInOneStep) {
     World::Instance()->ApplyOrigin();
     LeafWalk walk;
     walk.Begin(*World::Instance(), compiled, true);
-    EXPECT_FALSE(walk.Step(Clock::now(), false));
-    EXPECT_TRUE(walk.Step(Clock::now(), true));
-    EXPECT_EQ(walk.Copies(), 256);
+    EXPECT_FALSE(walk.Step(Clock::now(), LeafWalk::Fallback::None));
+    EXPECT_TRUE(walk.Step(Clock::now(), LeafWalk::Fallback::Boxes));
+    // The nearest copy, of one part, was drawn in full before the boxes; boxes count as drawn copies.
+    EXPECT_GT(walk.Culled(), 0);
+    EXPECT_EQ(walk.Full(), 1);
+    EXPECT_EQ(walk.Boxes(), 255 - walk.Culled());
+    EXPECT_EQ(walk.Copies(), 256 - walk.Culled());
     compiled.Release();
 }
 
@@ -219,6 +233,93 @@ TEST_F(LeafWalkTest, ALitWalkLightsEachCopyAsTheWorldDoesAndNotWhatFollows) {
     EXPECT_GE(steps, 2 * (256 - walk.Culled()));
     EXPECT_FALSE(litAfter);
     compiled.Release();
+}
+
+// In a window of the demo's size, where a lumpy ball's levels are finer than a pixel for far copies only.
+class LeafWalkLevelsTest : public LeafWalkTest {
+  protected:
+    LeafWalkLevelsTest() : LeafWalkTest(800, 600) {}
+
+    void SetUp() override {
+        LeafWalkTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        theApp.model.objects = {testshape::LumpyBall(3.0f, 3.45f, 3.0f, 120, 160)};
+        compiled.Build(theApp.model, CompiledModel::DisplayLists);
+        while (!compiled.CompileStep(Clock::now())) {
+        }
+        ASSERT_TRUE(levels.Build(theApp.model));
+        levels.Attach(theApp.model);
+        ASSERT_EQ(levels.Count(), 2u);
+    }
+    void TearDown() override {
+        compiled.Release();
+        levels.Release();
+        LeafWalkTest::TearDown();
+    }
+
+    std::vector<uint32_t> Walked(LeafWalk& walk, const ModelLevels* given, LeafWalk::Fallback fallback,
+                                 Vec3 eye) {
+        BeginScene(&eye);
+        World::Instance()->ApplyOrigin();
+        walk.Begin(*World::Instance(), compiled, true, CopyLighting(), given);
+        while (!walk.Step(Clock::now() + std::chrono::hours(1), fallback)) {
+        }
+        return window.ReadPixels();
+    }
+
+    CompiledModel compiled;
+    ModelLevels levels;
+};
+
+TEST_F(LeafWalkLevelsTest, NearCopiesAreDrawnFinerAndThePictureStaysWithinAPixelOrTwo) {
+    // Low over the map: the nearest copies a few units away, the farthest many; and a little farther
+    // back, where the nearest are already in the finer level.
+    const struct {
+        Vec3 eye;
+        int nearest, farthest;
+    } views[] = {{Vec3(50.0f, 4.0f, 54.0f), -1, -1}, {Vec3(50.0f, 3.0f, 60.0f), 0, 1}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.eye.z);
+        LeafWalk walk;
+        // Levels not yet compiled are passed over.
+        levels.Release();
+        ASSERT_TRUE(levels.Build(theApp.model));
+        levels.Attach(theApp.model);
+        const std::vector<uint32_t> full = Walked(walk, &levels, LeafWalk::Fallback::None, view.eye);
+        EXPECT_EQ(walk.Full(), walk.Copies());
+        while (!levels.CompileStep(Clock::now())) {
+        }
+
+        const std::vector<uint32_t> chosen = Walked(walk, &levels, LeafWalk::Fallback::None, view.eye);
+        EXPECT_EQ(walk.Copies(), 256 - walk.Culled());
+        EXPECT_EQ(walk.Boxes(), 0);
+        // Nearest first: the nearest copy as fine as it must be, the farthest as coarse as it may.
+        int counts[3] = {0, 0, 0}, first = -2, last = -2;
+        for (size_t i = 0; i < walk.LeafCount(); ++i) {
+            if (walk.Visible(i)) {
+                last = walk.ChosenLevel(i);
+                first = first == -2 ? last : first;
+                ++counts[last + 1];
+            }
+        }
+        std::printf("copies in full %d, in level 0 %d, in level 1 %d\n", counts[0], counts[1], counts[2]);
+        EXPECT_EQ(first, view.nearest);
+        EXPECT_EQ(last, view.farthest);
+        EXPECT_EQ(counts[0], walk.Full());
+        EXPECT_EQ(counts[1] + counts[2], walk.Simplified());
+        EXPECT_LE(testx::Displacement(full, chosen, window.width(), window.height()), 2);
+        EXPECT_LE(testx::Displacement(chosen, full, window.width(), window.height()), 2);
+
+        // Out of time: every copy in the coarsest level, none in full nor as a box.
+        Walked(walk, &levels, LeafWalk::Fallback::Coarsest, view.eye);
+        EXPECT_EQ(walk.Simplified(), 256 - walk.Culled());
+        EXPECT_EQ(walk.Full() + walk.Boxes(), 0);
+        // Without levels, the same fallback draws boxes.
+        Walked(walk, nullptr, LeafWalk::Fallback::Coarsest, view.eye);
+        EXPECT_EQ(walk.Boxes(), 256 - walk.Culled());
+    }
 }
 
 } // namespace
