@@ -76,9 +76,10 @@ class MaterialsTest : public testing::Test {
             }
             scene.colour = rgba;
         }
-        return reference.Render(
-            &scene, {},
-            demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256));
+        return reference.Render(&scene, {},
+                                demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(),
+                                                   model.GetFaceCount(),
+                                                   demo::VisibleCopies(demo::DefaultLeaves(), scene, {})));
     }
 
     void SaveOnFailure(const demo::Picture& picture, const std::string& name) {
@@ -135,7 +136,8 @@ TEST_F(MaterialsTest, AMissingLibraryIsNamedInRedOverTheLeafColouredModel) {
     ASSERT_TRUE(model.Load(file.c_str()));
     demo::BareModel scene = demo::BareModel::From(model);
     std::vector<std::string> lines =
-        demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(), 256);
+        demo::OverlayLines(model.GetObjectCount(), model.GetPointCount(), model.GetFaceCount(),
+                           demo::VisibleCopies(demo::DefaultLeaves(), scene, {}));
     lines.push_back(std::string("\xff") + "1lost.mtl: " + std::strerror(ENOENT));
     const demo::Difference difference = demo::Compare(picture, reference.Render(&scene, {}, lines), mask);
     EXPECT_EQ(difference.count, 0) << difference.Describe();
