@@ -183,6 +183,10 @@ void App::PollModel() {
         for (const ModelObject& object : model.objects) {
             styled = styled || !object.runs.empty() || !object.colours.empty();
         }
+        // Simplified levels carry no materials: a model with some is drawn whole at every distance.
+        if (styled) {
+            levels.Release();
+        }
         given.Show(model, loadGiven || styled, std::move(levels));
     }
     // Only now is all of it free: the load's own memory, the model it replaced, and a refused one.
