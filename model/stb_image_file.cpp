@@ -35,7 +35,12 @@ namespace {
 // data stuffs its FF bytes), read as the decoder reads it, bytes past the end taken as 0. The work is
 // capped at a few passes over the file; past it the file counts as broken.
 bool HuffmanTablesFit(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+    // The decoder takes a file for a JPEG when it starts with FF, any further FF bytes, then D8.
+    std::size_t start = 0;
+    while (start < bytes.size() && bytes[start] == 0xFF) {
+        ++start;
+    }
+    if (start == 0 || start >= bytes.size() || bytes[start] != 0xD8) {
         return true;
     }
     const auto at = [&](std::size_t i) -> unsigned { return i < bytes.size() ? bytes[i] : 0u; };

@@ -121,6 +121,10 @@ TEST(ImageFile, HostileFilesAreTurnedDown) {
         // A Huffman table of 512 codes, which the decoder would write past its table of 256.
         {folder.Write("dht.jpg", std::string("\xff\xd8\xff\xc4\x00\x13\x00", 7) + std::string(16, '\x20')),
          "The image does not decode (corrupt JPEG)"},
+        // The same after a fill byte before the start marker, which the decoder skips.
+        {folder.Write("dht2.jpg",
+                      std::string("\xff\xff\xd8\xff\xc4\x00\x13\x00", 8) + std::string(16, '\x20')),
+         "The image does not decode (corrupt JPEG)"},
         {folder.Write("text.png", "v 0 0 0\nf 1 1 1\n"), "Not a PNG, JPEG, BMP or TGA image"},
         {fifo, "Not a regular file"},
         {folder.path + "folder.png", std::strerror(EISDIR)},
