@@ -6,19 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // Vertex arrays point into the faces: the corners of a face list lie one after another.
 static_assert(sizeof(Face) == 3 * sizeof(Vertex) && sizeof(Vertex) == 8 * sizeof(float));
 
 namespace {
-
-bool SameTransform(const ModelObject& a, const ModelObject& b) {
-    return std::memcmp(a.translation, b.translation, sizeof a.translation) == 0 &&
-           std::memcmp(&a.rotationAngle, &b.rotationAngle, sizeof a.rotationAngle) == 0 &&
-           std::memcmp(a.rotationAxis, b.rotationAxis, sizeof a.rotationAxis) == 0 &&
-           std::memcmp(a.scale, b.scale, sizeof a.scale) == 0;
-}
 
 void SetPointers(const Vertex* vertices) {
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), vertices->position);

@@ -58,6 +58,13 @@ uint32_t Turned(const ModelObject& object) {
 
 } // namespace
 
+bool SameTransform(const ModelObject& a, const ModelObject& b) {
+    return std::memcmp(a.translation, b.translation, sizeof a.translation) == 0 &&
+           std::memcmp(&a.rotationAngle, &b.rotationAngle, sizeof a.rotationAngle) == 0 &&
+           std::memcmp(a.rotationAxis, b.rotationAxis, sizeof a.rotationAxis) == 0 &&
+           std::memcmp(a.scale, b.scale, sizeof a.scale) == 0;
+}
+
 // Scaled, rotated about the axis through the origin, then translated, in double.
 void TransformPoint(const ModelObject& object, const float in[3], float out[3]) {
     double p[3] = {in[0], in[1], in[2]};

@@ -55,6 +55,8 @@ struct ModelObject {
 // group of values is non-zero. HasTransform tells whether any of the ten is.
 bool HasTransform(const ModelObject& object);
 void ApplyTransform(const ModelObject& object);
+// The two objects' transforms are the same to the bit, so that one matrix serves both.
+bool SameTransform(const ModelObject& a, const ModelObject& b);
 // A point under the object's transform as ApplyTransform builds it.
 void TransformPoint(const ModelObject& object, const float in[3], float out[3]);
 // Faces [first, last) of an object as Model::Render draws them: one begin/end pair a triangle, each corner

@@ -11,13 +11,6 @@
 
 namespace {
 
-bool SameTransform(const ModelObject& a, const ModelObject& b) {
-    return std::memcmp(a.translation, b.translation, sizeof a.translation) == 0 &&
-           std::memcmp(&a.rotationAngle, &b.rotationAngle, sizeof a.rotationAngle) == 0 &&
-           std::memcmp(a.rotationAxis, b.rotationAxis, sizeof a.rotationAxis) == 0 &&
-           std::memcmp(a.scale, b.scale, sizeof a.scale) == 0;
-}
-
 bool Stopped(const std::atomic<bool>* stop) {
     return stop && stop->load(std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 #include "model/image_file.h"
 #include "model/material_images.h"
 #include "tests/support/image_writer.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using testx::ImageFormat;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        const char* base = std::getenv("TEST_TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp/") + "pellucor-image-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) == nullptr) {
-            std::abort();
-        }
-        path = std::string(name.data()) + "/";
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path + name, std::ios::binary) << bytes;
-        return path + name;
-    }
-    std::string path;
-};
+using testx::TempFolder;
 
 bool DecodeFile(const std::string& path, MaterialImage& image, std::string& error) {
     std::vector<std::uint8_t> bytes;
@@ -63,7 +46,7 @@ std::string PngHeader(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(ImageFile, EachFormatDecodesBottomRowFirst) {
-    TempFolder folder;
+    TempFolder folder{"image"};
     const int w = 24, h = 16;
     const auto pixels = testx::Checker(w, h, 8, 0xff0000, 0x0000ff);
     const struct {
@@ -96,7 +79,7 @@ TEST(ImageFile, EachFormatDecodesBottomRowFirst) {
 }
 
 TEST(ImageFile, HostileFilesAreTurnedDown) {
-    TempFolder folder;
+    TempFolder folder{"image"};
     const std::string png =
         testx::EncodedImage(ImageFormat::Png, 64, 64, testx::Checker(64, 64, 4, 0xffffff, 0));
     const std::string jpeg =
@@ -201,7 +184,7 @@ TEST(ImageFile, BroughtToTheNearestPowersOfTwo) {
 }
 
 TEST(MaterialImages, EachFileOnceWithinTheBudget) {
-    TempFolder folder;
+    TempFolder folder{"image"};
     const std::string big = folder.Write(
         "big.png", testx::EncodedImage(ImageFormat::Png, 64, 64, testx::Checker(64, 64, 8, 0xff0000, 0)));
     const std::string small = folder.Write(

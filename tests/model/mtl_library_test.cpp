@@ -3,6 +3,7 @@
 // and where a named file is found (either slash, ./, another case, another machine's path).
 #include "model/mtl_library.h"
 #include "platform/data_path.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder below the tests' own, removed with its files.
-class TempFolder {
-  public:
-    TempFolder() {
-        const char* base = std::getenv("TEST_TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp/") + "pellucor-mtl-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) == nullptr) {
-            std::abort();
-        }
-        path = std::string(name.data()) + "/";
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string Write(const std::string& name, const std::string& text) const {
-        fs::create_directories(fs::path(path + name).parent_path());
-        std::ofstream(path + name, std::ios::binary) << text;
-        return path + name;
-    }
-    std::string path;
-};
+using testx::TempFolder;
 
 MtlLibrary Parsed(const std::string& text) {
     MtlLibrary library;
@@ -147,7 +128,7 @@ TEST(MtlLibrary, HostileFilesMeetBounds) {
     EXPECT_EQ(library.materials[0].hasDiffuse, false);
     EXPECT_EQ(Rgb(library.materials[0].specular), (std::vector<float>{1.0f, 1.0f, 1.0f}));
     // A million materials keep a bounded number, the rest counted; their statements go nowhere.
-    TempFolder folder;
+    TempFolder folder{"mtl"};
     std::string many;
     for (int i = 0; i < 1000000; ++i) {
         many += "newmtl m" + std::to_string(i) + "\nKd 1 1 1\n";
@@ -171,7 +152,7 @@ TEST(MtlLibrary, HostileFilesMeetBounds) {
 }
 
 TEST(MtlLibrary, OnlyRegularFilesAreRead) {
-    TempFolder folder;
+    TempFolder folder{"mtl"};
     const std::string fifo = folder.path + "fifo.mtl";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(folder.path + "folder.mtl");
@@ -219,7 +200,7 @@ TEST(MtlLibrary, MtllibNamesOneLineOrMany) {
 }
 
 TEST(NamedFiles, FoundAsWindowsExportersWriteThem) {
-    TempFolder folder;
+    TempFolder folder{"mtl"};
     folder.Write("Textures/Wood Grain.png", "x");
     folder.Write("beside.png", "x");
     const std::string f = folder.path;

@@ -3,6 +3,7 @@
 // files that are missing, texture names found from their .mtl file's folder, vertex colours through
 // polygons and a change of numbering; and that a load without them reads none of it.
 #include "model/obj_model.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        const char* base = std::getenv("TEST_TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp/") + "pellucor-objmtl-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) == nullptr) {
-            std::abort();
-        }
-        path = std::string(name.data()) + "/";
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string Write(const std::string& name, const std::string& text) const {
-        fs::create_directories(fs::path(path + name).parent_path());
-        std::ofstream(path + name, std::ios::binary) << text;
-        return path + name;
-    }
-    std::string path;
-};
+using testx::TempFolder;
 
 const char* const kSquare = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
 
@@ -59,7 +41,7 @@ ObjModel LoadedWithMaterials(const std::string& path) {
 }
 
 TEST(ObjMaterials, LibrariesRunsAndWhatIsMissing) {
-    TempFolder folder;
+    TempFolder folder{"objmtl"};
     folder.Write("my library.mtl", "newmtl red\nKd 1 0 0\n");
     folder.Write("second.mtl", "newmtl blue\nKd 0 0 1\nnewmtl red\nKd 0 1 0\n");
     folder.Write("sub/third.mtl", "newmtl wood\nmap_Kd -s 2 2 Tex\\Wood.png\n");
@@ -101,7 +83,7 @@ TEST(ObjMaterials, LibrariesRunsAndWhatIsMissing) {
 }
 
 TEST(ObjMaterials, ASwitchPerFaceGivesOneRunAMaterial) {
-    TempFolder folder;
+    TempFolder folder{"objmtl"};
     folder.Write("m.mtl", "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 1 0\n");
     std::string text = std::string("mtllib m.mtl\n") + kSquare;
     for (int i = 0; i < 1000; ++i) {
@@ -116,7 +98,7 @@ TEST(ObjMaterials, ASwitchPerFaceGivesOneRunAMaterial) {
 }
 
 TEST(ObjMaterials, VertexColoursFollowTheirCorners) {
-    TempFolder folder;
+    TempFolder folder{"objmtl"};
     const std::string obj = folder.Write("c.obj", "v 0 0 0 1 0 0\n"
                                                   "v 1 0 0 0 1 0\n"
                                                   "v 1 1 0 0 0 1\n"
@@ -170,7 +152,7 @@ TEST(ObjMaterials, VertexColoursFollowTheirCorners) {
 // A position line reads as without materials, whatever follows its numbers: the colour is looked for
 // in the rest of the line only.
 TEST(ObjMaterials, PositionsReadAsWithoutMaterials) {
-    TempFolder folder;
+    TempFolder folder{"objmtl"};
     const std::string cases[] = {
         std::string("v 0 3 0I\nf\0\nv", 14), // a failed "INF" must not take the next line
         "v 0 0 0 In\nv 1 0 0 0x1p-1 0 1\nv 0 1 0 0.5 nan 1\nf 1 2 3\nv 0 0 1\nf 1 2 3\n",
@@ -200,7 +182,7 @@ TEST(ObjMaterials, PositionsReadAsWithoutMaterials) {
 }
 
 TEST(ObjMaterials, KeptThroughAChangeOfNumberingAndASecondLoad) {
-    TempFolder folder;
+    TempFolder folder{"objmtl"};
     folder.Write("m.mtl", "newmtl a\nKd 1 0 0\nnewmtl b\nKd 0 1 0\n");
     // Three objects whose faces count across the file: read per object the later ones name nothing.
     std::string text = "mtllib m.mtl\n";
