@@ -25,6 +25,84 @@ float Stretch(const ModelObject& object) {
     return std::max({std::fabs(s[0]), std::fabs(s[1]), std::fabs(s[2])});
 }
 
+// One past the last object from `begin` on that shares its transform.
+size_t RunEnd(const std::vector<ModelObject>& objects, size_t begin) {
+    size_t end = begin + 1;
+    while (end < objects.size() && SameTransform(objects[end], objects[begin])) {
+        ++end;
+    }
+    return end;
+}
+
+size_t CountFaces(const std::vector<ModelObject>& objects, size_t begin, size_t end) {
+    size_t faces = 0;
+    for (size_t o = begin; o < end; ++o) {
+        faces += objects[o].faces.size();
+    }
+    return faces;
+}
+
+// The simplifier's sums go wrong on a corner at infinity or NaN.
+bool AllFinite(const std::vector<ModelObject>& objects, size_t begin, size_t end) {
+    bool finite = true;
+    for (size_t o = begin; o < end; ++o) {
+        for (const Face& face : objects[o].faces) {
+            for (const Vertex& corner : face.corners) {
+                finite = finite && std::isfinite(corner.position[0]) && std::isfinite(corner.position[1]) &&
+                         std::isfinite(corner.position[2]);
+            }
+        }
+    }
+    return finite;
+}
+
+// The first corner of the first face and the last corner of the last face of objects that hold
+// faces between them.
+const float* FirstCorner(const std::vector<ModelObject>& objects, size_t begin) {
+    while (objects[begin].faces.empty()) {
+        ++begin;
+    }
+    return objects[begin].faces.front().corners[0].position;
+}
+
+const float* LastCorner(const std::vector<ModelObject>& objects, size_t end) {
+    size_t last = end - 1;
+    while (objects[last].faces.empty()) {
+        --last;
+    }
+    return objects[last].faces.back().corners[2].position;
+}
+
+std::vector<Vertex> JoinCorners(const std::vector<ModelObject>& objects, size_t begin, size_t end,
+                                size_t faces) {
+    std::vector<Vertex> joined;
+    joined.reserve(faces * 3);
+    for (size_t o = begin; o < end; ++o) {
+        for (const Face& face : objects[o].faces) {
+            joined.insert(joined.end(), face.corners, face.corners + 3);
+        }
+    }
+    return joined;
+}
+
+// A run of one object with faces is read where it lies: the corners of a face list are one after
+// another. Only a run of several is copied together first.
+bool SimplifyRun(const std::vector<ModelObject>& objects, size_t begin, size_t end, size_t faces,
+                 std::vector<SimplifiedLevel>& runLevels, const std::atomic<bool>* stop) {
+    size_t withFaces = 0, only = begin;
+    for (size_t o = begin; o < end; ++o) {
+        if (!objects[o].faces.empty()) {
+            ++withFaces;
+            only = o;
+        }
+    }
+    if (withFaces > 1) {
+        const std::vector<Vertex> joined = JoinCorners(objects, begin, end, faces);
+        return SimplifyCorners(joined.data(), faces * 3, runLevels, stop);
+    }
+    return SimplifyCorners(objects[only].faces.data()->corners, faces * 3, runLevels, stop);
+}
+
 } // namespace
 
 bool ModelLevels::Build(const Model& source, const std::atomic<bool>* stop) {
@@ -34,77 +112,52 @@ bool ModelLevels::Build(const Model& source, const std::atomic<bool>* stop) {
     if (!CanSimplify()) {
         return true;
     }
-    const std::vector<ModelObject>& objects = source.objects;
-    size_t total = 0;
-    // Each run's levels, or none when it has too few triangles or its corners are not all finite.
     std::vector<std::vector<SimplifiedLevel>> made;
+    return SimplifyRuns(source.objects, made, stop) && JoinLevels(source.objects, made, stop);
+}
+
+ModelLevels::Source ModelLevels::DescribeRun(const std::vector<ModelObject>& objects, size_t begin,
+                                             size_t end) {
+    Source run{begin, end, CountFaces(objects, begin, end), {}, {}};
+    if (run.faces > 0) {
+        std::copy_n(FirstCorner(objects, begin), 3, run.first);
+        std::copy_n(LastCorner(objects, end), 3, run.last);
+    }
+    return run;
+}
+
+bool ModelLevels::SimplifyRuns(const std::vector<ModelObject>& objects,
+                               std::vector<std::vector<SimplifiedLevel>>& made,
+                               const std::atomic<bool>* stop) {
     for (size_t i = 0; i < objects.size();) {
-        size_t end = i + 1;
-        while (end < objects.size() && SameTransform(objects[end], objects[i])) {
-            ++end;
-        }
-        Source run{i, end, 0, {}, {}};
-        std::vector<Vertex> joined;
-        bool finite = true;
-        for (size_t o = i; o < end; ++o) {
-            run.faces += objects[o].faces.size();
-            for (const Face& face : objects[o].faces) {
-                for (const Vertex& corner : face.corners) {
-                    finite = finite && std::isfinite(corner.position[0]) &&
-                             std::isfinite(corner.position[1]) && std::isfinite(corner.position[2]);
-                }
-            }
-        }
-        if (run.faces > 0) {
-            size_t firstObject = i;
-            while (objects[firstObject].faces.empty()) {
-                ++firstObject;
-            }
-            size_t lastObject = end - 1;
-            while (objects[lastObject].faces.empty()) {
-                --lastObject;
-            }
-            std::copy_n(objects[firstObject].faces.front().corners[0].position, 3, run.first);
-            std::copy_n(objects[lastObject].faces.back().corners[2].position, 3, run.last);
-        }
+        const size_t end = RunEnd(objects, i);
+        const Source run = DescribeRun(objects, i, end);
+        // None when the run has too few triangles or its corners are not all finite.
         std::vector<SimplifiedLevel> runLevels;
-        if (finite && run.faces >= kMinTriangles * 10) {
-            // A run of one object with faces is read where it lies; the corners of a face list are
-            // one after another.
-            size_t withFaces = 0, only = i;
-            for (size_t o = i; o < end; ++o) {
-                if (!objects[o].faces.empty()) {
-                    ++withFaces;
-                    only = o;
-                }
-            }
-            const Vertex* corners = objects[only].faces.data()->corners;
-            if (withFaces > 1) {
-                joined.reserve(run.faces * 3);
-                for (size_t o = i; o < end; ++o) {
-                    for (const Face& face : objects[o].faces) {
-                        joined.insert(joined.end(), face.corners, face.corners + 3);
-                    }
-                }
-                corners = joined.data();
-            }
-            if (!SimplifyCorners(corners, run.faces * 3, runLevels, stop)) {
-                return false;
-            }
+        if (run.faces >= kMinTriangles * 10 && AllFinite(objects, i, end) &&
+            !SimplifyRun(objects, i, end, run.faces, runLevels, stop)) {
+            return false;
         }
-        total += run.faces;
         sources.push_back(run);
         made.push_back(std::move(runLevels));
         i = end;
     }
+    return true;
+}
 
-    // Level l takes each run's level l, or its coarsest when it has fewer, or its faces as they are;
-    // a level that does not halve the one before it is not worth its lists.
+// Level l takes each run's level l, or its coarsest when it has fewer, or its faces as they are; a level
+// that does not halve the one before it is not worth its lists.
+bool ModelLevels::JoinLevels(const std::vector<ModelObject>& objects,
+                             const std::vector<std::vector<SimplifiedLevel>>& made,
+                             const std::atomic<bool>* stop) {
     size_t most = 0;
     for (const auto& runLevels : made) {
         most = std::max(most, runLevels.size());
     }
-    size_t before = total;
+    size_t before = 0;
+    for (const Source& from : sources) {
+        before += from.faces;
+    }
     for (size_t l = 0; l < std::min(most, kMaxLevels); ++l) {
         if (Stopped(stop)) {
             levels.clear();
@@ -112,29 +165,10 @@ bool ModelLevels::Build(const Model& source, const std::atomic<bool>* stop) {
         }
         Level level;
         for (size_t r = 0; r < sources.size(); ++r) {
-            const Source& from = sources[r];
-            if (from.faces == 0) {
-                continue;
+            if (sources[r].faces > 0) {
+                level.runs.push_back(LevelRun(objects, sources[r], made[r], l));
+                level.triangles += level.runs.back().indices.size() / 3;
             }
-            Run run;
-            run.object = from.object;
-            run.objectEnd = from.objectEnd;
-            if (!made[r].empty()) {
-                const SimplifiedLevel& simplified = made[r][std::min(l, made[r].size() - 1)];
-                run.vertices = simplified.vertices;
-                run.indices = simplified.indices;
-                run.error = simplified.error;
-            } else {
-                for (size_t o = from.object; o < from.objectEnd; ++o) {
-                    for (const Face& face : objects[o].faces) {
-                        run.vertices.insert(run.vertices.end(), face.corners, face.corners + 3);
-                    }
-                }
-                run.indices.resize(run.vertices.size());
-                std::iota(run.indices.begin(), run.indices.end(), 0u);
-            }
-            level.triangles += run.indices.size() / 3;
-            level.runs.push_back(std::move(run));
         }
         if (level.triangles * 2 > before) {
             break;
@@ -143,6 +177,24 @@ bool ModelLevels::Build(const Model& source, const std::atomic<bool>* stop) {
         levels.push_back(std::move(level));
     }
     return true;
+}
+
+ModelLevels::Run ModelLevels::LevelRun(const std::vector<ModelObject>& objects, const Source& from,
+                                       const std::vector<SimplifiedLevel>& runLevels, size_t level) {
+    Run run;
+    run.object = from.object;
+    run.objectEnd = from.objectEnd;
+    if (!runLevels.empty()) {
+        const SimplifiedLevel& simplified = runLevels[std::min(level, runLevels.size() - 1)];
+        run.vertices = simplified.vertices;
+        run.indices = simplified.indices;
+        run.error = simplified.error;
+    } else {
+        run.vertices = JoinCorners(objects, from.object, from.objectEnd, from.faces);
+        run.indices.resize(run.vertices.size());
+        std::iota(run.indices.begin(), run.indices.end(), 0u);
+    }
+    return run;
 }
 
 void ModelLevels::Attach(const Model& target) {
@@ -157,17 +209,8 @@ void ModelLevels::Attach(const Model& target) {
         }
         same = same && faces == run.faces;
         if (same && faces > 0) {
-            size_t first = run.object, last = run.objectEnd - 1;
-            while (objects[first].faces.empty()) {
-                ++first;
-            }
-            while (objects[last].faces.empty()) {
-                --last;
-            }
-            same =
-                std::memcmp(objects[first].faces.front().corners[0].position, run.first, sizeof run.first) ==
-                    0 &&
-                std::memcmp(objects[last].faces.back().corners[2].position, run.last, sizeof run.last) == 0;
+            same = std::memcmp(FirstCorner(objects, run.object), run.first, sizeof run.first) == 0 &&
+                   std::memcmp(LastCorner(objects, run.objectEnd), run.last, sizeof run.last) == 0;
         }
     }
     if (!same) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SimplifiedLevel;
+
 class ModelLevels {
   public:
     static constexpr size_t kMaxLevels = 3;
@@ -70,6 +72,14 @@ class ModelLevels {
         float first[3], last[3];
     };
 
+    static Source DescribeRun(const std::vector<ModelObject>& objects, size_t begin, size_t end);
+    // Fills `sources`, and `made` with each run's simplified forms (none for a run left whole).
+    bool SimplifyRuns(const std::vector<ModelObject>& objects,
+                      std::vector<std::vector<SimplifiedLevel>>& made, const std::atomic<bool>* stop);
+    bool JoinLevels(const std::vector<ModelObject>& objects,
+                    const std::vector<std::vector<SimplifiedLevel>>& made, const std::atomic<bool>* stop);
+    static Run LevelRun(const std::vector<ModelObject>& objects, const Source& from,
+                        const std::vector<SimplifiedLevel>& runLevels, size_t level);
     void CompileList(Run& run, size_t list) const;
 
     const Model* model = nullptr;

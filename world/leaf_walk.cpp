@@ -69,6 +69,83 @@ void DrawBox(const float low[3], const float high[3]) {
     glEnd();
 }
 
+// The view's matrices as GL holds them. A length e at depth d in front of the eye spans
+// e * pixelsAtUnitDepth / d pixels of the viewport.
+struct View {
+    float modelview[16], clip[16];
+    float pixelsAtUnitDepth;
+};
+
+View ReadView() {
+    View view;
+    float projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    Multiply(projection, view.modelview, view.clip);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    view.pixelsAtUnitDepth = std::fabs(projection[5]) * static_cast<float>(viewport[3]) * 0.5f;
+    return view;
+}
+
+// Each level's error, as if endless for one not yet compiled; none without levels or a model box.
+std::vector<float> LevelErrors(const ModelLevels* levels, bool hasBox) {
+    std::vector<float> errors;
+    for (size_t l = 0; levels && hasBox && l < levels->Count(); ++l) {
+        errors.push_back(levels->Ready(l) ? levels->Error(l) : HUGE_VALF);
+    }
+    return errors;
+}
+
+// The leaf's ground quad together with the model's box (`modelLow` null for none) on its corner.
+void LeafBox(const MapNode& node, const float* modelLow, const float* modelHigh, float low[3],
+             float high[3]) {
+    const float x = static_cast<float>(node.x), z = static_cast<float>(node.y);
+    const float ground[2][3] = {
+        {x, 0.0f, z}, {x + static_cast<float>(node.width), 0.0f, z + static_cast<float>(node.height)}};
+    const float shift[3] = {x, 0.0f, z};
+    for (int k = 0; k < 3; ++k) {
+        low[k] = modelLow ? std::min(ground[0][k], modelLow[k] + shift[k]) : ground[0][k];
+        high[k] = modelLow ? std::max(ground[1][k], modelHigh[k] + shift[k]) : ground[1][k];
+    }
+}
+
+// From the eye to the box's centre.
+float EyeDistance(const float modelview[16], const float low[3], const float high[3]) {
+    float centre[3], eye[3];
+    for (int k = 0; k < 3; ++k) {
+        centre[k] = (low[k] + high[k]) * 0.5f;
+    }
+    for (int row = 0; row < 3; ++row) {
+        eye[row] = modelview[row] * centre[0] + modelview[4 + row] * centre[1] +
+                   modelview[8 + row] * centre[2] + modelview[12 + row];
+    }
+    return std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]);
+}
+
+// The least depth in front of the eye of the model's box moved to (x, 0, z).
+float NearestDepth(const float modelview[16], const float low[3], const float high[3], float x, float z) {
+    float nearest = HUGE_VALF;
+    for (int c = 0; c < 8; ++c) {
+        const float p[3] = {(c & 1 ? high[0] : low[0]) + x, c & 2 ? high[1] : low[1],
+                            (c & 4 ? high[2] : low[2]) + z};
+        const float depth =
+            -(modelview[2] * p[0] + modelview[6] * p[1] + modelview[10] * p[2] + modelview[14]);
+        nearest = std::min(nearest, depth);
+    }
+    return nearest;
+}
+
+// The coarsest level whose error stays within a pixel at the copy's nearest point; -1 for none.
+int ChooseLevel(const std::vector<float>& errors, float pixelsAtUnitDepth, float nearest) {
+    for (int l = static_cast<int>(errors.size()) - 1; l >= 0 && nearest > 0.0f; --l) {
+        if (errors[static_cast<size_t>(l)] * pixelsAtUnitDepth <= LeafWalk::kPixelError * nearest) {
+            return l;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nearestFirst,
@@ -86,62 +163,22 @@ void LeafWalk::Begin(const World& world, const CompiledModel& compiled, bool nea
 
     std::vector<const MapNode*> nodes;
     world.root.CollectLeaves(nodes);
-    float modelview[16], projection[16], clip[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    Multiply(projection, modelview, clip);
-    // A length e at depth d in front of the eye spans e * pixelsAtUnitDepth / d pixels of the viewport.
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float pixelsAtUnitDepth = std::fabs(projection[5]) * static_cast<float>(viewport[3]) * 0.5f;
-    std::vector<float> errors;
-    for (size_t l = 0; levels && hasBox && l < levels->Count(); ++l) {
-        errors.push_back(levels->Ready(l) ? levels->Error(l) : HUGE_VALF);
-    }
+    const View view = ReadView();
+    const std::vector<float> errors = LevelErrors(levels, hasBox);
     leaves.clear();
     for (const MapNode* node : nodes) {
-        const float x = static_cast<float>(node->x), z = static_cast<float>(node->y);
-        // The leaf's ground quad together with the model's box on its corner.
-        float boxLow[3] = {x, 0.0f, z};
-        float boxHigh[3] = {x + static_cast<float>(node->width), 0.0f, z + static_cast<float>(node->height)};
-        if (hasBox) {
-            const float shift[3] = {x, 0.0f, z};
-            for (int k = 0; k < 3; ++k) {
-                boxLow[k] = std::min(boxLow[k], low[k] + shift[k]);
-                boxHigh[k] = std::max(boxHigh[k], high[k] + shift[k]);
-            }
-        }
+        float boxLow[3], boxHigh[3];
+        LeafBox(*node, hasBox ? low : nullptr, high, boxLow, boxHigh);
         // A model without a usable box is never culled.
-        const bool visible = !hasBox || !Outside(clip, boxLow, boxHigh);
+        const bool visible = !hasBox || !Outside(view.clip, boxLow, boxHigh);
         culled += visible ? 0 : 1;
-        float centre[3], eye[3];
-        for (int k = 0; k < 3; ++k) {
-            centre[k] = (boxLow[k] + boxHigh[k]) * 0.5f;
-        }
-        for (int row = 0; row < 3; ++row) {
-            eye[row] = modelview[row] * centre[0] + modelview[4 + row] * centre[1] +
-                       modelview[8 + row] * centre[2] + modelview[12 + row];
-        }
-        // The coarsest level whose error stays within a pixel at the copy's nearest point.
         int level = -1;
         if (visible && !errors.empty()) {
-            float nearest = HUGE_VALF;
-            for (int c = 0; c < 8; ++c) {
-                const float p[3] = {(c & 1 ? high[0] : low[0]) + x, c & 2 ? high[1] : low[1],
-                                    (c & 4 ? high[2] : low[2]) + z};
-                const float depth =
-                    -(modelview[2] * p[0] + modelview[6] * p[1] + modelview[10] * p[2] + modelview[14]);
-                nearest = std::min(nearest, depth);
-            }
-            for (int l = static_cast<int>(errors.size()) - 1; l >= 0 && nearest > 0.0f; --l) {
-                if (errors[static_cast<size_t>(l)] * pixelsAtUnitDepth <= kPixelError * nearest) {
-                    level = l;
-                    break;
-                }
-            }
+            const float nearest = NearestDepth(view.modelview, low, high, static_cast<float>(node->x),
+                                               static_cast<float>(node->y));
+            level = ChooseLevel(errors, view.pixelsAtUnitDepth, nearest);
         }
-        leaves.push_back(
-            {node, visible, std::sqrt(eye[0] * eye[0] + eye[1] * eye[1] + eye[2] * eye[2]), level});
+        leaves.push_back({node, visible, EyeDistance(view.modelview, boxLow, boxHigh), level});
     }
     if (nearestFirst) {
         std::stable_sort(leaves.begin(), leaves.end(),
