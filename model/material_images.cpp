@@ -36,24 +36,25 @@ void Count(LoadWatch* watch, std::uint64_t size, std::uint64_t read) {
     }
 }
 
-} // namespace
-
-MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::vector<MaterialImage>& images,
-                                        std::uint64_t budget, LoadWatch* watch) {
-    MaterialImagesResult result;
+// Gives each distinct map path one plan entry; byPath leads from a path to its entry.
+std::vector<Planned> DistinctFiles(std::vector<Material>& materials,
+                                   std::map<std::string, std::size_t>& byPath) {
     std::vector<Planned> plan;
-    std::map<std::string, std::size_t> byPath;
     for (Material& material : materials) {
         material.image = -1;
         if (!material.diffuseMapPath.empty() && byPath.emplace(material.diffuseMapPath, plan.size()).second) {
             plan.push_back(Planned{material.diffuseMapPath});
         }
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t total = 0;
+    return plan;
+}
+
+// Reads each file's header; false when stopped. total gets the bytes of the usable images unhalved.
+bool MeasureFiles(std::vector<Planned>& plan, std::vector<std::uint8_t>& bytes, std::uint64_t& total,
+                  MaterialImagesResult& result, LoadWatch* watch) {
     for (Planned& p : plan) {
         if (Stopped(watch)) {
-            return result;
+            return false;
         }
         std::string error;
         const bool read = imagefile::ReadFile(p.path, bytes, error);
@@ -65,14 +66,23 @@ MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::v
             result.problems.emplace_back(p.path, error);
         }
     }
-    while (total > budget) {
-        Planned* largest = nullptr;
-        for (Planned& p : plan) {
-            if (p.usable && BytesAfter(p) > 4 &&
-                (largest == nullptr || BytesAfter(p) > BytesAfter(*largest))) {
-                largest = &p;
-            }
+    return true;
+}
+
+// The usable image that takes the most bytes and can still be halved, or none.
+Planned* LargestHalvable(std::vector<Planned>& plan) {
+    Planned* largest = nullptr;
+    for (Planned& p : plan) {
+        if (p.usable && BytesAfter(p) > 4 && (largest == nullptr || BytesAfter(p) > BytesAfter(*largest))) {
+            largest = &p;
         }
+    }
+    return largest;
+}
+
+void PlanHalvings(std::vector<Planned>& plan, std::uint64_t total, std::uint64_t budget) {
+    while (total > budget) {
+        Planned* largest = LargestHalvable(plan);
         if (largest == nullptr) {
             break;
         }
@@ -80,34 +90,63 @@ MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::v
         ++largest->halvings;
         total += BytesAfter(*largest);
     }
+}
+
+// Decodes one planned file and halves it as planned; false, with the problem noted, when it fails.
+bool LoadPlanned(const Planned& p, std::vector<std::uint8_t>& bytes, MaterialImage& image,
+                 MaterialImagesResult& result, LoadWatch* watch) {
+    std::string error;
+    // The file is read again: it may have changed since, and the header's claim is checked again.
+    const bool read = imagefile::ReadFile(p.path, bytes, error);
+    Count(watch, 0, read ? bytes.size() : 0);
+    if (!read || !imagefile::Decode(bytes, image, error)) {
+        result.problems.emplace_back(p.path, error);
+        return false;
+    }
+    std::vector<std::uint8_t>().swap(bytes);
+    if (image.width != p.width || image.height != p.height) {
+        result.problems.emplace_back(p.path, "The file changed while it was read");
+        return false;
+    }
+    imagefile::ToPowersOfTwo(image);
+    if (p.halvings > 0) {
+        imagefile::Halve(image, p.halvings);
+        ++result.scaledDown;
+    }
+    return true;
+}
+
+// The index in images of each plan entry's image, -1 where it was not loaded.
+std::vector<int> LoadAll(const std::vector<Planned>& plan, std::vector<std::uint8_t>& bytes,
+                         std::vector<MaterialImage>& images, MaterialImagesResult& result, LoadWatch* watch) {
     std::vector<int> imageOf(plan.size(), -1);
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        Planned& p = plan[i];
-        if (!p.usable || Stopped(watch)) {
+        if (!plan[i].usable || Stopped(watch)) {
             continue;
         }
-        std::string error;
         MaterialImage image;
-        // The file is read again: it may have changed since, and the header's claim is checked again.
-        const bool read = imagefile::ReadFile(p.path, bytes, error);
-        Count(watch, 0, read ? bytes.size() : 0);
-        if (!read || !imagefile::Decode(bytes, image, error)) {
-            result.problems.emplace_back(p.path, error);
-            continue;
+        if (LoadPlanned(plan[i], bytes, image, result, watch)) {
+            imageOf[i] = static_cast<int>(images.size());
+            images.push_back(std::move(image));
         }
-        std::vector<std::uint8_t>().swap(bytes);
-        if (image.width != p.width || image.height != p.height) {
-            result.problems.emplace_back(p.path, "The file changed while it was read");
-            continue;
-        }
-        imagefile::ToPowersOfTwo(image);
-        if (p.halvings > 0) {
-            imagefile::Halve(image, p.halvings);
-            ++result.scaledDown;
-        }
-        imageOf[i] = static_cast<int>(images.size());
-        images.push_back(std::move(image));
     }
+    return imageOf;
+}
+
+} // namespace
+
+MaterialImagesResult LoadMaterialImages(std::vector<Material>& materials, std::vector<MaterialImage>& images,
+                                        std::uint64_t budget, LoadWatch* watch) {
+    MaterialImagesResult result;
+    std::map<std::string, std::size_t> byPath;
+    std::vector<Planned> plan = DistinctFiles(materials, byPath);
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t total = 0;
+    if (!MeasureFiles(plan, bytes, total, result, watch)) {
+        return result;
+    }
+    PlanHalvings(plan, total, budget);
+    const std::vector<int> imageOf = LoadAll(plan, bytes, images, result, watch);
     for (Material& material : materials) {
         if (!material.diffuseMapPath.empty()) {
             material.image = imageOf[byPath[material.diffuseMapPath]];

@@ -527,6 +527,9 @@ class ObjReading {
     void WriteCorners(std::size_t count);
     void UseMaterial(const std::string& line);
     void FinishMaterials();
+    static std::vector<int64_t> FaceKeys(Extras& extras, std::size_t count);
+    static void SortByKey(ModelObject& object, Extras& extras, std::vector<int64_t>& key);
+    static void AddRuns(ModelObject& object, const std::vector<int64_t>& key, int32_t base);
     std::size_t Unwrite(std::size_t& slot);
     void Rebuild(Numbering numbering);
     void BuildAgain(std::vector<Face>& faces, Extras& extras, const ObjectLists& lists, Numbering numbering);
@@ -643,61 +646,76 @@ void ObjReading::UseMaterial(const std::string& line) {
     }
 }
 
+// A face is ordered by its material, then by whether a corner of it has a colour: the faces of no
+// colour keep their leaf's, the other corners of a coloured one are made white here.
+std::vector<int64_t> ObjReading::FaceKeys(Extras& extras, std::size_t count) {
+    const uint32_t white = PackColour(255, 255, 255, 255);
+    std::vector<int64_t> key(count);
+    for (std::size_t f = 0; f < count; ++f) {
+        bool coloured = false;
+        for (std::size_t k = 0; extras.coloured && k < 3; ++k) {
+            coloured = coloured || extras.colours[f * 3 + k] != 0;
+        }
+        for (std::size_t k = 0; coloured && k < 3; ++k) {
+            uint32_t& colour = extras.colours[f * 3 + k];
+            colour = colour != 0 ? colour : white;
+        }
+        key[f] = (static_cast<int64_t>(extras.materials[f]) + 1) * 2 + (coloured ? 1 : 0);
+    }
+    return key;
+}
+
+// Stable, so that the faces of one key keep their file order.
+void ObjReading::SortByKey(ModelObject& object, Extras& extras, std::vector<int64_t>& key) {
+    const std::size_t count = key.size();
+    std::vector<std::size_t> order(count);
+    for (std::size_t f = 0; f < count; ++f) {
+        order[f] = f;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    std::vector<Face> faces(count);
+    std::vector<int64_t> keys(count);
+    std::vector<uint32_t> colours(extras.coloured ? count * 3 : 0);
+    for (std::size_t f = 0; f < count; ++f) {
+        faces[f] = object.faces[order[f]];
+        keys[f] = key[order[f]];
+        if (extras.coloured) {
+            std::memcpy(&colours[f * 3], &extras.colours[order[f] * 3], 3 * sizeof(uint32_t));
+        }
+    }
+    object.faces.swap(faces);
+    key.swap(keys);
+    extras.colours.swap(colours);
+}
+
+// One run for each stretch of sorted faces of one key; base leads from a usemtl name to its material.
+void ObjReading::AddRuns(ModelObject& object, const std::vector<int64_t>& key, int32_t base) {
+    for (std::size_t f = 0; f < key.size(); ++f) {
+        if (f == 0 || key[f] != key[f - 1]) {
+            const int32_t material = static_cast<int32_t>(key[f] / 2) - 1;
+            object.runs.push_back({f, material >= 0 ? material + base : -1, key[f] % 2 == 1});
+        }
+    }
+    // An object none of whose faces has a material or a colour draws as it would without materials.
+    if (object.runs.size() == 1 && object.runs[0].material < 0 && !object.runs[0].coloured) {
+        object.runs.clear();
+    }
+}
+
 // Each object's faces in the order of their materials (kept in file order within one; opaque faces
 // under a depth test draw the same in any order), so that an object has one run a material however
 // often the file switches; then the .mtl files.
 void ObjReading::FinishMaterials() {
     const int32_t base = static_cast<int32_t>(model.materials.size());
-    const uint32_t white = PackColour(255, 255, 255, 255);
     for (std::size_t i = 0; i < objectExtras.size(); ++i) {
         ModelObject& object = model.objects[firstObject + i];
         Extras& extras = objectExtras[i];
-        const std::size_t count = object.faces.size();
-        // A face is ordered by its material, then by whether a corner of it has a colour: the faces of
-        // no colour keep their leaf's, the other corners of a coloured one are white.
-        std::vector<int64_t> key(count);
-        for (std::size_t f = 0; f < count; ++f) {
-            bool coloured = false;
-            for (std::size_t k = 0; extras.coloured && k < 3; ++k) {
-                coloured = coloured || extras.colours[f * 3 + k] != 0;
-            }
-            for (std::size_t k = 0; coloured && k < 3; ++k) {
-                uint32_t& colour = extras.colours[f * 3 + k];
-                colour = colour != 0 ? colour : white;
-            }
-            key[f] = (static_cast<int64_t>(extras.materials[f]) + 1) * 2 + (coloured ? 1 : 0);
-        }
+        std::vector<int64_t> key = FaceKeys(extras, object.faces.size());
         if (!std::is_sorted(key.begin(), key.end())) {
-            std::vector<std::size_t> order(count);
-            for (std::size_t f = 0; f < count; ++f) {
-                order[f] = f;
-            }
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
-            std::vector<Face> faces(count);
-            std::vector<int64_t> keys(count);
-            std::vector<uint32_t> colours(extras.coloured ? count * 3 : 0);
-            for (std::size_t f = 0; f < count; ++f) {
-                faces[f] = object.faces[order[f]];
-                keys[f] = key[order[f]];
-                if (extras.coloured) {
-                    std::memcpy(&colours[f * 3], &extras.colours[order[f] * 3], 3 * sizeof(uint32_t));
-                }
-            }
-            object.faces.swap(faces);
-            key.swap(keys);
-            extras.colours.swap(colours);
+            SortByKey(object, extras, key);
         }
-        for (std::size_t f = 0; f < count; ++f) {
-            if (f == 0 || key[f] != key[f - 1]) {
-                const int32_t material = static_cast<int32_t>(key[f] / 2) - 1;
-                object.runs.push_back({f, material >= 0 ? material + base : -1, key[f] % 2 == 1});
-            }
-        }
-        // An object none of whose faces has a material or a colour draws as it would without materials.
-        if (object.runs.size() == 1 && object.runs[0].material < 0 && !object.runs[0].coloured) {
-            object.runs.clear();
-        }
+        AddRuns(object, key, base);
         if (extras.coloured) {
             object.colours.swap(extras.colours);
         }

@@ -19,6 +19,31 @@ bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
+// What a UTF-8 lead byte promises: the sequence's length (0 for a byte that leads none) and the
+// range its second byte must fall in, which rules out overlong forms, surrogates and code points past
+// U+10FFFF (and, after 0xC2, the C1 controls).
+struct Lead {
+    std::size_t size;
+    unsigned char low, high;
+};
+
+Lead LeadOf(unsigned char c) {
+    Lead lead = {0, 0x80, 0xBF};
+    if (c >= 0xC2 && c <= 0xDF) {
+        lead.size = 2;
+        lead.low = c == 0xC2 ? 0xA0 : 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        lead.size = 3;
+        lead.low = c == 0xE0 ? 0xA0 : 0x80;
+        lead.high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        lead.size = 4;
+        lead.low = c == 0xF0 ? 0x90 : 0x80;
+        lead.high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    return lead;
+}
+
 // The length of the character at `i` when it is shown as it is: printable ASCII, or a well-formed
 // UTF-8 sequence that is no C1 control; 0 when its first byte is shown escaped instead.
 std::size_t CharacterAt(const unsigned char* text, std::size_t i, std::size_t length) {
@@ -26,29 +51,16 @@ std::size_t CharacterAt(const unsigned char* text, std::size_t i, std::size_t le
     if (c < 0x80) {
         return c < 0x20 || c == 0x7F ? 0 : 1;
     }
-    std::size_t size = 0;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        size = 2;
-        low = c == 0xC2 ? 0xA0 : 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        size = 3;
-        low = c == 0xE0 ? 0xA0 : 0x80;
-        high = c == 0xED ? 0x9F : 0xBF;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        size = 4;
-        low = c == 0xF0 ? 0x90 : 0x80;
-        high = c == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (size == 0 || i + size > length || text[i + 1] < low || text[i + 1] > high) {
+    const Lead lead = LeadOf(c);
+    if (lead.size == 0 || i + lead.size > length || text[i + 1] < lead.low || text[i + 1] > lead.high) {
         return 0;
     }
-    for (std::size_t k = 2; k < size; ++k) {
+    for (std::size_t k = 2; k < lead.size; ++k) {
         if (!IsContinuation(text[i + k])) {
             return 0;
         }
     }
-    return size;
+    return lead.size;
 }
 
 // One shown unit at `i`: a character as it is, or one byte as \xHH. Its bytes and its shown length.

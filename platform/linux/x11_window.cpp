@@ -104,6 +104,21 @@ void AddMenuBar(Display* dpy, HWND__* w, int width, int height) {
     menu::Attach(w->menu, w, w->bar);
 }
 
+// The top-level window on the root, parent of the menu bar and of the GL child.
+Window CreateFrame(Display* dpy, const WindowClass& c, int x, int y, int width, int height) {
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = 0xF0F0F0;
+    attributes.event_mask =
+        KeyPressMask | KeyReleaseMask | ButtonPressMask | StructureNotifyMask | PropertyChangeMask;
+    unsigned long mask = CWBackPixel | CWEventMask;
+    if (c.cursor) {
+        attributes.cursor = XCreateFontCursor(dpy, c.cursor->shape);
+        mask |= CWCursor;
+    }
+    return XCreateWindow(dpy, RootWindow(dpy, DefaultScreen(dpy)), x, y, width, height, 0, CopyFromParent,
+                         InputOutput, CopyFromParent, mask, &attributes);
+}
+
 void SendSize(HWND__* w, WPARAM kind) {
     int width = kind == SIZE_MINIMIZED ? 0 : w->clientWidth;
     int height = kind == SIZE_MINIMIZED ? 0 : w->clientHeight;
@@ -309,7 +324,6 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         return nullptr;
     }
     State& s = state();
-    int screen = DefaultScreen(dpy);
 
     auto* w = new HWND__;
     w->proc = c->proc;
@@ -326,17 +340,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
         outerHeight = barHeight + 1;
     }
 
-    XSetWindowAttributes attributes = {};
-    attributes.background_pixel = 0xF0F0F0;
-    attributes.event_mask =
-        KeyPressMask | KeyReleaseMask | ButtonPressMask | StructureNotifyMask | PropertyChangeMask;
-    unsigned long mask = CWBackPixel | CWEventMask;
-    if (c->cursor) {
-        attributes.cursor = XCreateFontCursor(dpy, c->cursor->shape);
-        mask |= CWCursor;
-    }
-    w->frame = XCreateWindow(dpy, RootWindow(dpy, screen), x, y, outerWidth, outerHeight, 0, CopyFromParent,
-                             InputOutput, CopyFromParent, mask, &attributes);
+    w->frame = CreateFrame(dpy, *c, x, y, outerWidth, outerHeight);
     if (!w->frame) {
         ReportError("X11", "Failed to create the window");
         delete w;
