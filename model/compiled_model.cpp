@@ -307,12 +307,14 @@ void CompiledModel::RenderPart(size_t index) const {
     glPopMatrix();
 }
 
+const Material* CompiledModel::MaterialOf(const Segment& segment) const {
+    return segment.material >= 0 && static_cast<size_t>(segment.material) < model->materials.size()
+               ? &model->materials[static_cast<size_t>(segment.material)]
+               : nullptr;
+}
+
 RunLook CompiledModel::LookOf(const Segment& segment) const {
-    const Material* material =
-        segment.material >= 0 && static_cast<size_t>(segment.material) < model->materials.size()
-            ? &model->materials[static_cast<size_t>(segment.material)]
-            : nullptr;
-    return ::LookOf(material, segment.coloured);
+    return ::LookOf(MaterialOf(segment), segment.coloured);
 }
 
 // One begin/end pair a segment, between its run's state and the state put back.
@@ -322,9 +324,7 @@ void CompiledModel::CompileStyledList(const Part& part) const {
         const Segment& segment = segments[s];
         const ModelObject& object = model->objects[segment.object];
         const RunLook look = LookOf(segment);
-        BeginRun(look,
-                 segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr,
-                 textures);
+        BeginRun(look, MaterialOf(segment), textures);
         const std::uint32_t* colours = look == RunLook::VertexColours ? object.colours.data() : nullptr;
         glBegin(GL_TRIANGLES);
         for (size_t f = segment.first; f < segment.last; ++f) {
@@ -339,8 +339,7 @@ void CompiledModel::CompileStyledList(const Part& part) const {
             }
         }
         glEnd();
-        EndRun(look,
-               segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr);
+        EndRun(look, MaterialOf(segment));
     }
     glEndList();
 }
@@ -352,9 +351,7 @@ void CompiledModel::RenderStyled(const Part& part, bool arrays) const {
         const Segment& segment = segments[s];
         const ModelObject& object = model->objects[segment.object];
         const RunLook look = LookOf(segment);
-        BeginRun(look,
-                 segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr,
-                 textures);
+        BeginRun(look, MaterialOf(segment), textures);
         const std::uint32_t* colours = look == RunLook::VertexColours ? object.colours.data() : nullptr;
         if (!arrays) {
             RenderColouredFaces(object.faces.data(), colours, segment.first, segment.last);
@@ -375,8 +372,7 @@ void CompiledModel::RenderStyled(const Part& part, bool arrays) const {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             glDisableClientState(GL_VERTEX_ARRAY);
         }
-        EndRun(look,
-               segment.material >= 0 ? &model->materials[static_cast<size_t>(segment.material)] : nullptr);
+        EndRun(look, MaterialOf(segment));
     }
 }
 

@@ -101,6 +101,8 @@ class CompiledModel {
     // A model with materials: each segment in its run's state.
     void CompileStyledList(const Part& part) const;
     void RenderStyled(const Part& part, bool arrays) const;
+    // The segment's material, or none.
+    const Material* MaterialOf(const Segment& segment) const;
     RunLook LookOf(const Segment& segment) const;
 
     const Model* model = nullptr;
