@@ -30,6 +30,10 @@ stamp="$source $version"
 if [[ -f $folder/.fetched && $(<"$folder/.fetched") == "$stamp" ]]; then
   exit 0
 fi
+# Another version's unpacked source is replaced; anything else is left alone.
+if [[ -e $folder && ! -f $folder/.fetched ]]; then
+  fail "$folder is there and holds no source this script unpacked: remove it or name another folder"
+fi
 
 # The archive and suite of the installed version, as apt lists them: "URI suite/component".
 read -r uri place < <(LC_ALL=C apt-cache policy "$package" |
