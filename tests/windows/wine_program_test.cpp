@@ -1,7 +1,8 @@
 // The cross-built pellucor.exe: a 32-bit GUI program that needs no DLL of ours, and, run under Wine in a
 // private X server with a window manager, the same program as the native build: its window, title, menu
-// and icon, a scene equal to the native build's pixel for pixel and overlay lines of the same widths.
-// The Windows build's font probe shows that aligned text is measured as its lists draw it.
+// and icon, a scene equal to the native build's pixel for pixel and overlay lines of the same widths, and
+// a big model's moving frames drawn from its simplified forms. The Windows build's font probe shows that
+// aligned text is measured as its lists draw it.
 #include "tests/support/x_driver.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/x_server.h"
