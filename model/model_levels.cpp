@@ -109,9 +109,6 @@ bool ModelLevels::Build(const Model& source, const std::atomic<bool>* stop) {
     levels.clear();
     sources.clear();
     model = nullptr;
-    if (!CanSimplify()) {
-        return true;
-    }
     std::vector<std::vector<SimplifiedLevel>> made;
     return SimplifyRuns(source.objects, made, stop) && JoinLevels(source.objects, made, stop);
 }

@@ -2,7 +2,7 @@
 // one's detail: each level keeps about a tenth of the triangles of the one before, none fewer than a few
 // hundred, made by a mesh simplifier with no GL call (on the loading thread) and then compiled into
 // display lists a few at a time. A level is made per run of objects with one transform, drawn under
-// that transform as it is at each draw. Builds without a simplifier make no levels.
+// that transform as it is at each draw.
 #pragma once
 
 #include "model/model.h"
@@ -91,7 +91,7 @@ class ModelLevels {
 
 // One run's simplified forms, from its corners (three a triangle, `count` in all): each level with its
 // own vertices and indices and its error from the full mesh, in the corners' units. Leaves `levels`
-// empty when nothing simplifies, or in a build without a simplifier. False when `stop` became true.
+// empty when nothing simplifies. False when `stop` became true.
 struct SimplifiedLevel {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
@@ -99,5 +99,3 @@ struct SimplifiedLevel {
 };
 bool SimplifyCorners(const Vertex* corners, size_t count, std::vector<SimplifiedLevel>& levels,
                      const std::atomic<bool>* stop);
-// Whether the build has a simplifier at all.
-bool CanSimplify();

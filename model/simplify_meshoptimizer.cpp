@@ -79,7 +79,3 @@ bool SimplifyCorners(const Vertex* corners, size_t count, std::vector<Simplified
     }
     return true;
 }
-
-bool CanSimplify() {
-    return true;
-}

@@ -16,9 +16,11 @@ if ! git ls-files -z '*.c' '*.cpp' '*.h' '*.hpp' | xargs -0 clang-format --dry-r
   exit 1
 fi
 
-# The 32-bit Windows build and its zip, which both suites also run under Wine next to the native build.
+# The 32-bit Windows build and its zip, which both suites also run under Wine next to the native build;
+# it compiles meshoptimizer from the Debian source of the version installed.
+bash tools/fetch-source.sh libmeshoptimizer-dev build-win/meshoptimizer
 cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DPELLUCOR_MESHOPTIMIZER_SOURCE=build-win/meshoptimizer
 cmake --build build-win -j"$jobs"
 cmake --build build-win --target package
 windows_exe="$PWD/build-win/run/pellucor.exe"

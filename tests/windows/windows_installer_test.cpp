@@ -192,8 +192,9 @@ TEST_F(WindowsInstaller, InstallsSilentlyRunsAndUninstallsWithoutATrace) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         installed.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(installed, (std::set<std::string>{"pellucor.exe", "model.obj", "AFTED___.TTF", "README.txt",
-                                                "LICENSE.txt", "FONT-LICENSE.txt", "Uninstall.exe"}));
+    EXPECT_EQ(installed,
+              (std::set<std::string>{"pellucor.exe", "model.obj", "AFTED___.TTF", "README.txt", "LICENSE.txt",
+                                     "FONT-LICENSE.txt", "MESHOPTIMIZER-LICENSE.txt", "Uninstall.exe"}));
     for (const char* file : {"model.obj", "AFTED___.TTF"}) {
         EXPECT_TRUE(ReadFile((folder / file).string()) ==
                     ReadFile((fs::path(PELLUCOR_WINDOWS_EXE).parent_path() / file).string()))

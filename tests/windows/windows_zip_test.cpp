@@ -91,8 +91,9 @@ TEST_F(WindowsZip, HoldsOneFolderWithTheProgramItsFilesAndTheirNotices) {
         EXPECT_TRUE(entry.is_regular_file()) << entry.path();
         inside.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(inside, (std::set<std::string>{"pellucor.exe", "model.obj", "AFTED___.TTF", "README.txt",
-                                             "LICENSE.txt", "FONT-LICENSE.txt"}));
+    EXPECT_EQ(inside,
+              (std::set<std::string>{"pellucor.exe", "model.obj", "AFTED___.TTF", "README.txt", "LICENSE.txt",
+                                     "FONT-LICENSE.txt", "MESHOPTIMIZER-LICENSE.txt"}));
 
     const fs::path built = fs::path(PELLUCOR_WINDOWS_EXE).parent_path();
     for (const char* file : {"model.obj", "AFTED___.TTF"}) {
@@ -114,11 +115,14 @@ TEST_F(WindowsZip, HoldsOneFolderWithTheProgramItsFilesAndTheirNotices) {
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), crlf) << name << ": a line end without CR";
         EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), crlf) << name << ": a CR without LF";
     }
-    EXPECT_EQ(texts, 3);
+    EXPECT_EQ(texts, 4);
     const std::string readme = ReadFile(folder + "/README.txt");
     EXPECT_NE(readme.find("pellucor.exe"), std::string::npos);
     const std::string licence = ReadFile(folder + "/LICENSE.txt");
     EXPECT_EQ(WithoutCarriageReturns(licence), ReadFile(PELLUCOR_SOURCE_DIR "/LICENSE"));
+    // The .exe holds meshoptimizer, whose licence asks for its notice.
+    const std::string simplifierLicence = ReadFile(folder + "/MESHOPTIMIZER-LICENSE.txt");
+    EXPECT_NE(simplifierLicence.find("Permission is hereby granted"), std::string::npos) << simplifierLicence;
 
     // The font's terms, the "Files: *" paragraph of Debian's copyright file, as plain text: each of its
     // licence's lines, and no path of a Debian system.

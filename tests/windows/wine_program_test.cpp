@@ -1,7 +1,8 @@
 // The cross-built pellucor.exe: a 32-bit GUI program that needs no DLL of ours, and, run under Wine in a
 // private X server with a window manager, the same program as the native build: its window, title, menu
-// and icon, a scene equal to the native build's pixel for pixel and overlay lines of the same widths.
-// The Windows build's font probe shows that aligned text is measured as its lists draw it.
+// and icon, a scene equal to the native build's pixel for pixel and overlay lines of the same widths, and
+// a big model's moving frames drawn from its simplified forms. The Windows build's font probe shows that
+// aligned text is measured as its lists draw it.
 #include "tests/support/x_driver.h"
 #include "tests/support/image_writer.h"
 #include "tests/support/x_server.h"
@@ -20,6 +21,7 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -817,6 +819,62 @@ TEST_F(UnderWine, TheWheelZoomsTowardThePointerAndADoubleClickFramesACopy) {
 
 // Last of the suite: a program started right after its arrow keys has been seen to start one step
 // panned.
+// A big handed-over model while the view moves: Left and Right held together keep the camera moving where
+// it stands, so each frame is drawn as a moving one, from the simplified forms. Such a frame differs
+// from the still frames' full detail only along the copies' edges, where boxes cover the ground about
+// each copy. A still frame is drawn in full each time, which the rate in the title counts.
+TEST_F(UnderWine, ABigModelMovingIsDrawnSimplifiedNotAsBoxes) {
+    const std::string run = RunFolderWithModelAs("model.obj", "big.obj");
+    ASSERT_FALSE(run.empty());
+    const std::string make = std::string(PELLUCOR_MAKE_MODEL) + " --triangles 200160 '" + run + "/big.obj'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    testx::Program program;
+    ASSERT_NO_FATAL_FAILURE(Start(program, run + "/start.sh", run));
+    scene::Image still, moving;
+    ASSERT_TRUE(GrabScene(program, still)) << "no map drawn";
+    const Rect client = program.ClientRect();
+    program.Click(client.x + client.width / 2, client.y + client.height - 20);
+    ASSERT_TRUE(program.WaitForFocus());
+    const std::vector<unsigned long> before = program.Popups();
+    program.Tap(XK_o, {XK_Alt_L});
+    ASSERT_GT(program.WaitForPopup(before).width, 0) << "Alt+O opened no popup";
+    program.Tap(XK_Return);
+    // Frames drawn: each shows its own rate in the title.
+    auto waitForFrames = [&](int frames) {
+        std::string last = program.Title();
+        int changes = 0;
+        return testx::WaitUntil(
+            [&] {
+                const std::string now = program.Title();
+                changes += now != last && std::regex_match(now, fpsTitle);
+                last = now;
+                return changes >= frames;
+            },
+            milliseconds(60000));
+    };
+    ASSERT_TRUE(waitForFrames(3)) << program.Title();
+    still = Grab(program, client);
+    const std::string stillTitle = program.Title();
+    program.Key(XK_Left, true);
+    program.Key(XK_Right, true);
+    const bool moved = waitForFrames(3);
+    moving = Grab(program, client);
+    const std::string movingTitle = program.Title();
+    program.Key(XK_Left, false);
+    program.Key(XK_Right, false);
+    EXPECT_TRUE(moved) << program.Title();
+    const int differing = scene::SceneDifferences(still, moving, 24);
+    std::printf("moving frame: %d scene pixels differ from the still one; still \"%s\", moving \"%s\"\n",
+                differing, stillTitle.c_str(), movingTitle.c_str());
+    EXPECT_LE(differing, 1500) << "a moving frame's pixels that differ from the still one's";
+    program.Close();
+    EXPECT_EQ(program.WaitForExit(milliseconds(20000)), 0);
+    if (HasFailure()) {
+        scene::SavePpm(still, testing::TempDir() + "pellucor-windows-still.ppm");
+        scene::SavePpm(moving, testing::TempDir() + "pellucor-windows-moving.ppm");
+    }
+}
+
 TEST_F(UnderWine, PictureMatchesTheNativeBuild) {
     scene::Image native, windows, nativeOverlay, windowsOverlay;
     {
