@@ -304,7 +304,7 @@ struct Options {
     int rounds = 7, frames = 300, bigFrames = 5, bigWarmup = 5, givenRounds = 3, givenFrames = 3,
         givenWarmup = 2;
     bool wine = false;
-    std::string only, demo = PELLUCOR_PROGRAM, allocator;
+    std::string only, demo = PELLUCOR_PROGRAM, allocator, exe = WINDOWS_EXE;
     std::vector<std::string> environment, paths;
 };
 
@@ -335,6 +335,8 @@ Options Parse(int argc, char** argv) {
             o.demo = Resolved(argv[++i]);
         } else if (arg == "--wine") {
             o.wine = true;
+        } else if (arg == "--exe" && value) {
+            o.exe = Resolved(argv[++i]);
         } else if (arg == "--env" && value) {
             o.environment.push_back(argv[++i]);
         } else {
@@ -384,7 +386,7 @@ bool StartServers(std::vector<Program>& programs) {
 
 // The Windows build under Wine against the bare program's Win32 twin (--wine): each a 32-bit process on
 // a private prefix, counted by the 32-bit counter (wine_swap_counter.c); the native demo and bare program
-// alongside in the same rounds. Returns the exit code.
+// alongside in the same rounds; --exe names another build of the .exe. Returns the exit code.
 Program UnderWine(const std::string& label, const char* exe, std::vector<std::string> args) {
     args.insert(args.begin(), exe);
     Program program{label, WINE_LOADER, args, {}, ""};
@@ -407,7 +409,7 @@ bool WineCountHolds(const Program& twin, int frames) {
 }
 
 int MeasureWine(const Options& o) {
-    for (const char* needed : {WINDOWS_EXE, WINDOWS_BARE, WINE_SWAP_COUNTER}) {
+    for (const char* needed : {o.exe.c_str(), WINDOWS_BARE, WINE_SWAP_COUNTER}) {
         if (std::string(needed).empty() || access(needed, R_OK) != 0) {
             std::fprintf(stderr,
                          "process_bench: --wine needs the .exe (-DPELLUCOR_WINDOWS_EXE=), its build's "
@@ -425,7 +427,7 @@ int MeasureWine(const Options& o) {
             testwine::WaitExit(server, 20);
         }
     }
-    std::vector<Program> programs = {UnderWine(".exe under Wine", WINDOWS_EXE, {}),
+    std::vector<Program> programs = {UnderWine(".exe under Wine", o.exe.c_str(), {}),
                                      {"demo", o.demo, {}, o.environment, ""},
                                      {"bare", BARE_PROGRAM, {}, {}, ""},
                                      UnderWine("bare twin under Wine", WINDOWS_BARE, {})};
@@ -475,7 +477,7 @@ int main(int argc, char** argv) {
             "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
             "[--given-pairs N] [--given-frames N] [--given-warmup N] [--model default|big|200k|1m|3m] "
             "[--demo PATH] "
-            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [--wine] [a b]\n");
+            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [--wine [--exe PATH]] [a b]\n");
         return 2;
     }
     const bool givenToo =
