@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -236,8 +237,10 @@ static int HandleCommandLine(const CommandLine& commandLine) {
 }
 
 // The title of the next frame: the load's progress while one shows it, which axis is up for a moment
-// after U, else the title with or without the frame rate.
+// after U, else the title with or without the frame rate. Only a change is set: setting a window's text
+// costs the system a round trip even when the text is the same, and the loop comes here every frame.
 static void SetFrameTitle() {
+    static char shownTitle[100] = "";
     // An over-long title loses its tail at the buffer's end.
     char szTitleBuffer[100];
     const int percent = theApp.LoadingPercent();
@@ -251,7 +254,12 @@ static void SetFrameTitle() {
         length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
                                FrameTimer::Instance()->GetFps());
     }
-    SetWindowTextA(mainWindow, length >= 0 ? szTitleBuffer : appTitle);
+    const char* title = length >= 0 ? szTitleBuffer : appTitle;
+    if (std::strcmp(title, shownTitle) == 0) {
+        return;
+    }
+    std::snprintf(shownTitle, sizeof(shownTitle), "%s", title);
+    SetWindowTextA(mainWindow, title);
 }
 
 static int RunMessageLoop();

@@ -23,8 +23,9 @@ test_packages=(
   dpkg-dev file binutils lintian devscripts fontconfig desktop-file-utils appstream
 )
 # Wine loads libGL through GLVND at run time (a recommend only, so listed); glu32 is Wine's own.
+# gcc-multilib builds process_bench's 32-bit swap counter for programs under Wine.
 windows_packages=(
-  unzip g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis wine wine32:i386 fonts-wine
+  unzip g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis wine wine32:i386 fonts-wine gcc-multilib
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386
   libxrender1:i386 libxrandr2:i386 libxi6:i386 libxfixes3:i386 libxcursor1:i386
 )

@@ -18,10 +18,12 @@
 // [--big-frames N] [--big-warmup N] [--given-pairs N] [--given-frames N] [--given-warmup N]
 // [--model default|big|200k|1m|3m]
 // [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
-// today's demo against an older one); --env applies to the demo or to program a only. A figure, not a
-// test.
+// today's demo against an older one); --env applies to the demo or to program a only. --wine measures
+// the Windows build under Wine against a Win32 twin of the bare program instead (MeasureWine below). A
+// figure, not a test.
 #include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
+#include "tests/windows/wine_prefix.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -63,7 +65,8 @@ struct Program {
     // Handed model.obj as its FILE, and with the camera panned by held arrow keys throughout.
     bool given = false;
     bool moving = false;
-    int frames = 0; // when not 0, counted in place of the model's
+    int frames = 0;           // when not 0, counted in place of the model's
+    std::string preload = {}; // the counter preloaded, when not SWAP_COUNTER
 };
 
 struct Model {
@@ -116,7 +119,7 @@ Figures Run(const Program& program, const Model& model) {
             _exit(126);
         }
         setenv("DISPLAY", program.display.c_str(), 1);
-        setenv("LD_PRELOAD", SWAP_COUNTER, 1);
+        setenv("LD_PRELOAD", program.preload.empty() ? SWAP_COUNTER : program.preload.c_str(), 1);
         setenv("SWAP_COUNTER_OUT", out.c_str(), 1);
         setenv("SWAP_COUNTER_WARMUP", std::to_string(model.warmup).c_str(), 1);
         setenv("SWAP_COUNTER_FRAMES", std::to_string(program.frames ? program.frames : model.frames).c_str(),
@@ -224,8 +227,9 @@ void Report(const std::vector<Program>& programs, const Series& values, bool all
     std::fflush(stdout);
 }
 
-// Rounds of every program on one model; the last program is the reference of the ratios.
-bool Measure(const std::vector<Program>& programs, const Model& model, int rounds) {
+// Rounds of every program on one model; the last program is the reference of the ratios. The figures
+// are kept in `kept` when given.
+bool Measure(const std::vector<Program>& programs, const Model& model, int rounds, Series* kept = nullptr) {
     size_t n = programs.size();
     Series values(n);
     std::printf("\n%s model (%s): %d rounds of %d frames each (after %d to warm up), alternating\n",
@@ -252,6 +256,9 @@ bool Measure(const std::vector<Program>& programs, const Model& model, int round
         std::fflush(stdout);
     }
     Report(programs, values, !model.given && programs.size() == 4);
+    if (kept) {
+        *kept = values;
+    }
     return true;
 }
 
@@ -296,7 +303,8 @@ std::vector<Program> GivenPrograms(const std::vector<Program>& programs, const s
 struct Options {
     int rounds = 7, frames = 300, bigFrames = 5, bigWarmup = 5, givenRounds = 3, givenFrames = 3,
         givenWarmup = 2;
-    std::string only, demo = PELLUCOR_PROGRAM, allocator;
+    bool wine = false;
+    std::string only, demo = PELLUCOR_PROGRAM, allocator, exe = WINDOWS_EXE;
     std::vector<std::string> environment, paths;
 };
 
@@ -325,6 +333,10 @@ Options Parse(int argc, char** argv) {
             o.allocator = argv[++i];
         } else if (arg == "--demo" && value) {
             o.demo = Resolved(argv[++i]);
+        } else if (arg == "--wine") {
+            o.wine = true;
+        } else if (arg == "--exe" && value) {
+            o.exe = Resolved(argv[++i]);
         } else if (arg == "--env" && value) {
             o.environment.push_back(argv[++i]);
         } else {
@@ -372,10 +384,92 @@ bool StartServers(std::vector<Program>& programs) {
     return true;
 }
 
+// The Windows build under Wine against the bare program's Win32 twin (--wine): each a 32-bit process on
+// a private prefix, counted by the 32-bit counter (wine_swap_counter.c); the native demo and bare program
+// alongside in the same rounds; --exe names another build of the .exe. Returns the exit code.
+Program UnderWine(const std::string& label, const char* exe, std::vector<std::string> args) {
+    args.insert(args.begin(), exe);
+    Program program{label, WINE_LOADER, args, {}, ""};
+    program.preload = WINE_SWAP_COUNTER;
+    return program;
+}
+
+// Whether the counter counts the twin's frames under Wine exactly: the twin ends itself after `frames`
+// frames, so a counter asked for that many ends it first and one asked for one more never does.
+bool WineCountHolds(const Program& twin, int frames) {
+    Program limited = twin;
+    limited.args.insert(limited.args.end(), {"--frames", std::to_string(frames)});
+    const Model exact{"count", PELLUCOR_RUN_DIR, 1, frames - 1}, beyond{"count", PELLUCOR_RUN_DIR, 1, frames};
+    const bool counted = !Run(limited, exact).empty(), overcounted = !Run(limited, beyond).empty();
+    std::printf("swap count under Wine: the twin's %d frames %s\n", frames,
+                counted && !overcounted ? "counted exactly"
+                : overcounted           ? "counted as more"
+                                        : "not all counted");
+    return counted && !overcounted;
+}
+
+int MeasureWine(const Options& o) {
+    for (const char* needed : {o.exe.c_str(), WINDOWS_BARE, WINE_SWAP_COUNTER}) {
+        if (std::string(needed).empty() || access(needed, R_OK) != 0) {
+            std::fprintf(stderr,
+                         "process_bench: --wine needs the .exe (-DPELLUCOR_WINDOWS_EXE=), its build's "
+                         "bare_demo_win32.exe and the 32-bit counter (gcc -m32); missing: %s\n",
+                         needed);
+            return 1;
+        }
+    }
+    if (!testwine::CreatePrefix(120)) {
+        return 1;
+    }
+    // One server for the prefix throughout, so that no run starts its own.
+    for (const char* flag : {"-w", "-p"}) {
+        if (pid_t server = testwine::Spawn({"wineserver", flag}, testwine::WorkFolder())) {
+            testwine::WaitExit(server, 20);
+        }
+    }
+    std::vector<Program> programs = {UnderWine(".exe under Wine", o.exe.c_str(), {}),
+                                     {"demo", o.demo, {}, o.environment, ""},
+                                     {"bare", BARE_PROGRAM, {}, {}, ""},
+                                     UnderWine("bare twin under Wine", WINDOWS_BARE, {})};
+    int code = StartServers(programs) && WineCountHolds(programs[3], 40) ? 0 : 1;
+    const Model models[] = {{"default", PELLUCOR_RUN_DIR, 30, o.frames},
+                            {"200k", GIVEN_200K_DIR, o.givenWarmup, o.givenFrames, true}};
+    for (const Model& model : models) {
+        if (code != 0 || (!o.only.empty() && o.only != model.name)) {
+            continue;
+        }
+        std::vector<Program> measured = programs;
+        if (model.given) {
+            measured[0].given = measured[1].given = true;
+            for (size_t k : {2, 3}) {
+                measured[k].label += ", display list, culled";
+                measured[k].args.insert(measured[k].args.end(), {"--display-list", "--cull"});
+            }
+        }
+        Series values;
+        if (!Measure(measured, model, model.given ? o.givenRounds : o.rounds, &values)) {
+            code = 1;
+            continue;
+        }
+        std::printf("  and:\n");
+        if (model.given) {
+            PrintRatios(measured, values, 0, 1);
+        }
+        PrintRatios(measured, values, 3, 2);
+        PrintRatios(measured, values, 1, 2);
+        std::fflush(stdout);
+    }
+    testwine::DestroyPrefix();
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o = Parse(argc, argv);
+    if (o.wine) {
+        return MeasureWine(o);
+    }
     std::vector<Program> programs = Programs(o);
     if (programs.empty()) {
         std::fprintf(
@@ -383,7 +477,7 @@ int main(int argc, char** argv) {
             "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
             "[--given-pairs N] [--given-frames N] [--given-warmup N] [--model default|big|200k|1m|3m] "
             "[--demo PATH] "
-            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [--wine [--exe PATH]] [a b]\n");
         return 2;
     }
     const bool givenToo =

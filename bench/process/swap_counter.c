@@ -51,31 +51,40 @@ static long long EnvNumber(const char* name, long long fallback) {
 }
 
 static int ready = -1; /* -1 until looked up; then 1 once the text has been printed */
+/* The functions called on to; looked up at the first call unless set before it. */
+static void (*nextCallLists)(GLsizei, GLenum, const GLvoid*);
+static void (*nextSwapBuffers)(Display*, GLXDrawable);
 
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
-    static void (*next)(GLsizei, GLenum, const GLvoid*);
     static const char* text;
-    if (!next) {
-        next = (void (*)(GLsizei, GLenum, const GLvoid*))dlsym(RTLD_NEXT, "glCallLists");
+    static int started;
+    if (!started) {
+        if (!nextCallLists) {
+            nextCallLists = (void (*)(GLsizei, GLenum, const GLvoid*))dlsym(RTLD_NEXT, "glCallLists");
+        }
         text = getenv("SWAP_COUNTER_READY");
+        started = 1;
     }
     if (ready != 1 && text && type == GL_UNSIGNED_BYTE && n == (GLsizei)strlen(text) &&
         memcmp(lists, text, (size_t)n) == 0) {
         ready = 1;
     }
-    next(n, type, lists);
+    nextCallLists(n, type, lists);
 }
 
 void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
-    static void (*next)(Display*, GLXDrawable);
     static long swaps, warmup, frames, faultsAtStart;
     static long long firstSwap, readySwap, measureStart;
-    if (!next) {
-        next = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
+    static int started;
+    if (!started) {
+        started = 1;
+        if (!nextSwapBuffers) {
+            nextSwapBuffers = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
+        }
         warmup = EnvNumber("SWAP_COUNTER_WARMUP", 30);
         frames = EnvNumber("SWAP_COUNTER_FRAMES", 300);
     }
-    next(dpy, drawable);
+    nextSwapBuffers(dpy, drawable);
     long long now = Now();
     if (firstSwap == 0) {
         firstSwap = now;
