@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -237,10 +236,8 @@ static int HandleCommandLine(const CommandLine& commandLine) {
 }
 
 // The title of the next frame: the load's progress while one shows it, which axis is up for a moment
-// after U, else the title with or without the frame rate. Only a change is set: setting a window's text
-// costs the system a round trip even when the text is the same, and the loop comes here every frame.
+// after U, else the title with or without the frame rate.
 static void SetFrameTitle() {
-    static char shownTitle[100] = "";
     // An over-long title loses its tail at the buffer's end.
     char szTitleBuffer[100];
     const int percent = theApp.LoadingPercent();
@@ -254,12 +251,7 @@ static void SetFrameTitle() {
         length = std::snprintf(szTitleBuffer, sizeof(szTitleBuffer), "%s | FPS: %.2f", appTitle,
                                FrameTimer::Instance()->GetFps());
     }
-    const char* title = length >= 0 ? szTitleBuffer : appTitle;
-    if (std::strcmp(title, shownTitle) == 0) {
-        return;
-    }
-    std::snprintf(shownTitle, sizeof(shownTitle), "%s", title);
-    SetWindowTextA(mainWindow, title);
+    SetWindowTextA(mainWindow, length >= 0 ? szTitleBuffer : appTitle);
 }
 
 static int RunMessageLoop();

@@ -442,7 +442,7 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
     if (!w) {
         return FALSE;
     }
-    // A caller may set the same title again: only a change goes to the X server.
+    // The loop sets the title every frame: only a change goes to the X server.
     const char* newTitle = text ? text : "";
     if (w->title != newTitle) {
         w->title = newTitle;
