@@ -65,6 +65,10 @@ void GivenFrame::CompileSlice() {
     }
     if (compiling && !compilingLevels && LeafWalk::Clock::now() < deadline) {
         compiling = !compiled.CompileStep(deadline);
+        // The levels' own copies and the driver's compile buffers are free now.
+        if (!compiling) {
+            heap::CompileDone();
+        }
     }
 }
 

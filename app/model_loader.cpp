@@ -5,6 +5,7 @@
 
 #include "model/material_images.h"
 #include "model/normals.h"
+#include "platform/heap.h"
 
 #include <new>
 #include <system_error>
@@ -51,6 +52,7 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
         }
         job->problems.emplace_back(job->fileName, "Not enough memory for its textures");
     }
+    heap::LoadingThreadEnds();
     std::lock_guard<std::mutex> hold(job->lock);
     job->done = true;
     job->ended.notify_all();

@@ -10,6 +10,14 @@ namespace heap {
 // drawing the old model kept in the GL driver is free too; Windows trims at once.
 void LoadHandedOver();
 
+// Called by a thread that loaded a model, last, once what it used for itself is free: gives back the
+// free memory at the top of its own heap, which the trims after a hand-over do not reach on Linux.
+void LoadingThreadEnds();
+
+// The model handed over has been compiled, and what only the compile needed is free: Linux trims at the
+// next swap, as after a hand-over.
+void CompileDone();
+
 // The machine's physical memory in bytes; 0 when the system does not say.
 unsigned long long PhysicalMemory();
 

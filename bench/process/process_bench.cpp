@@ -19,8 +19,10 @@
 // [--model default|big|200k|1m|3m]
 // [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
 // today's demo against an older one); --env applies to the demo or to program a only. --wine measures
-// the Windows build under Wine against a Win32 twin of the bare program instead (MeasureWine below). A
-// figure, not a test.
+// the Windows build under Wine against a Win32 twin of the bare program instead (MeasureWine below).
+// --first-picture N measures only the time to the first full picture of the models given as a FILE,
+// against f3d's for one copy, in N rounds (first_picture.cpp). A figure, not a test.
+#include "bench/process/first_picture.h"
 #include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
 #include "tests/windows/wine_prefix.h"
@@ -305,6 +307,7 @@ struct Options {
         givenWarmup = 2;
     bool wine = false;
     std::string only, demo = PELLUCOR_PROGRAM, allocator, exe = WINDOWS_EXE;
+    int firstPictureRounds = 0; // --first-picture N: only the first full picture against f3d
     std::vector<std::string> environment, paths;
 };
 
@@ -327,6 +330,8 @@ Options Parse(int argc, char** argv) {
             o.givenFrames = std::max(2, std::atoi(argv[++i]));
         } else if (arg == "--given-warmup" && value) {
             o.givenWarmup = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--first-picture" && value) {
+            o.firstPictureRounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--model" && value) {
             o.only = argv[++i];
         } else if (arg == "--allocator-env" && value) {
@@ -465,10 +470,26 @@ int MeasureWine(const Options& o) {
 
 } // namespace
 
+// The first full picture of the 200k, 1M and 3M models (or the one --model names).
+static int FirstPictures(const Options& o) {
+    const std::vector<FirstPictureModel> all = {
+        {"200k", GIVEN_200K_DIR, 10000}, {"1m", GIVEN_1M_DIR, 20000}, {"3m", GIVEN_3M_DIR, 40000}};
+    std::vector<FirstPictureModel> models;
+    for (const FirstPictureModel& model : all) {
+        if (o.only.empty() || o.only == model.name) {
+            models.push_back(model);
+        }
+    }
+    return CompareFirstPictures(o.demo, models, o.firstPictureRounds, FaceCount);
+}
+
 int main(int argc, char** argv) {
     Options o = Parse(argc, argv);
     if (o.wine) {
         return MeasureWine(o);
+    }
+    if (o.firstPictureRounds > 0) {
+        return FirstPictures(o);
     }
     std::vector<Program> programs = Programs(o);
     if (programs.empty()) {
@@ -476,7 +497,7 @@ int main(int argc, char** argv) {
             stderr,
             "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
             "[--given-pairs N] [--given-frames N] [--given-warmup N] [--model default|big|200k|1m|3m] "
-            "[--demo PATH] "
+            "[--demo PATH] [--first-picture N] "
             "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [--wine [--exe PATH]] [a b]\n");
         return 2;
     }

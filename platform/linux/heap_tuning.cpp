@@ -23,6 +23,21 @@ void LoadHandedOver() {
     trimDue = true;
 }
 
+// glibc gives a thread's own arena its free top back only when a block of 64 KiB or more is freed into
+// it under the trim threshold, which the frames keep high; malloc_trim leaves that top alone. So the
+// threshold is lowered for one such free on the thread. A frame on the main thread during that moment
+// may hand its heap's top back too, and fault it in once.
+void LoadingThreadEnds() {
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kThreadTrimThreshold));
+    void* volatile block = malloc(kThreadTrimBlock);
+    free(block);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+}
+
+void CompileDone() {
+    trimDue = true;
+}
+
 unsigned long long PhysicalMemory() {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
     return pages > 0 && size > 0

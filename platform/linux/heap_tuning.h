@@ -18,6 +18,11 @@ constexpr std::size_t kTrimThreshold = 1024u << 20;
 // unmapped again each frame; this is glibc's largest.
 constexpr std::size_t kMmapThreshold = 32u << 20;
 
+// The loading thread's own arena is trimmed at its end under this threshold, by freeing a block this
+// large (glibc trims a thread's arena on a free of 64 KiB or more).
+constexpr std::size_t kThreadTrimThreshold = 128u << 10;
+constexpr std::size_t kThreadTrimBlock = 128u << 10;
+
 // Sets both thresholds; call first thing in main().
 void TuneForFrames();
 

@@ -12,6 +12,13 @@ void LoadHandedOver() {
     _heapmin();
 }
 
+// The C runtime has one heap for every thread, given back by the hand-over's _heapmin.
+void LoadingThreadEnds() {}
+
+void CompileDone() {
+    _heapmin();
+}
+
 unsigned long long PhysicalMemory() {
     MEMORYSTATUSEX status;
     status.dwLength = sizeof status;
