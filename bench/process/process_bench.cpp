@@ -19,7 +19,9 @@
 // [--model default|big|200k|1m|3m]
 // [--demo PATH] [--allocator-env NAME=VALUE] [--env NAME=VALUE] [program-a program-b]`, e.g. a build of
 // today's demo against an older one); --env applies to the demo or to program a only. A figure, not a
-// test.
+// test. --load measures the frames during a load instead (load_frames.h): of the demo, or of the two
+// programs given, by turns.
+#include "bench/process/load_frames.h"
 #include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
 
@@ -298,6 +300,7 @@ struct Options {
         givenWarmup = 2;
     std::string only, demo = PELLUCOR_PROGRAM, allocator;
     std::vector<std::string> environment, paths;
+    bool load = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -325,6 +328,8 @@ Options Parse(int argc, char** argv) {
             o.allocator = argv[++i];
         } else if (arg == "--demo" && value) {
             o.demo = Resolved(argv[++i]);
+        } else if (arg == "--load") {
+            o.load = true;
         } else if (arg == "--env" && value) {
             o.environment.push_back(argv[++i]);
         } else {
@@ -376,6 +381,10 @@ bool StartServers(std::vector<Program>& programs) {
 
 int main(int argc, char** argv) {
     Options o = Parse(argc, argv);
+    if (o.load) {
+        return MeasureFramesDuringLoad(o.paths.size() == 2 ? o.paths : std::vector<std::string>{o.demo},
+                                       o.environment, o.givenRounds);
+    }
     std::vector<Program> programs = Programs(o);
     if (programs.empty()) {
         std::fprintf(
@@ -383,7 +392,8 @@ int main(int argc, char** argv) {
             "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
             "[--given-pairs N] [--given-frames N] [--given-warmup N] [--model default|big|200k|1m|3m] "
             "[--demo PATH] "
-            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n");
+            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [a b]\n"
+            "       process_bench --load [--given-pairs N] [--demo PATH] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
     const bool givenToo =
