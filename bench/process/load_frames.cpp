@@ -131,20 +131,20 @@ class NewTasks {
             sampler.join();
         }
     }
-    // The busiest new task's last counters and the time it was last seen; false when there was none.
-    bool Loader(TaskStat& stat, long long& lastSeen) const {
+    struct Seen {
+        TaskStat stat;
+        long long time;
+    };
+    // The busiest new task's counters as sampled, oldest first; empty when there was none.
+    std::vector<Seen> Loader() const {
         std::lock_guard<std::mutex> hold(lock);
-        const Seen* best = nullptr;
-        for (const auto& [tid, seen] : last) {
-            if (!best || seen.stat.cpu > best->stat.cpu) {
+        const std::vector<Seen>* best = nullptr;
+        for (const auto& [tid, seen] : history) {
+            if (!best || seen.back().stat.cpu > best->back().stat.cpu) {
                 best = &seen;
             }
         }
-        if (best) {
-            stat = best->stat;
-            lastSeen = best->time;
-        }
-        return best != nullptr;
+        return best ? *best : std::vector<Seen>();
     }
 
   private:
@@ -153,18 +153,14 @@ class NewTasks {
             TaskStat stat;
             if (before.count(tid) == 0 && ReadStat(pid, tid, stat)) {
                 std::lock_guard<std::mutex> hold(lock);
-                last[tid] = {stat, Now()};
+                history[tid].push_back({stat, Now()});
             }
         }
     }
-    struct Seen {
-        TaskStat stat;
-        long long time;
-    };
     int pid;
     std::set<int> before;
     mutable std::mutex lock;
-    std::map<int, Seen> last;
+    std::map<int, std::vector<Seen>> history;
     std::atomic<bool> stop = false;
     std::thread sampler;
 };
@@ -215,6 +211,31 @@ double SlowestPart(const std::vector<Swap>& swaps, size_t first, size_t last, lo
         }
     }
     return counts.empty() ? 0 : *std::min_element(counts.begin(), counts.end()) / (kPart / 1e9);
+}
+
+// Half a second at a time from the drop: the frames over those before it, and the loading thread's page
+// faults (thousands) and processor share in that time, to tell which part of the load costs frames.
+void PrintTimeline(const std::vector<Swap>& swaps, size_t first, size_t last, long long start, double before,
+                   const std::vector<NewTasks::Seen>& loader) {
+    constexpr long long kPart = 500000000LL;
+    std::printf("    timeline (frames ratio/loader kfaults/loader share):");
+    size_t s = first, l = 0;
+    TaskStat previous;
+    for (long long from = start; from + kPart <= swaps[last].time; from += kPart) {
+        int frames = 0;
+        for (; s <= last && swaps[s].time < from + kPart; ++s) {
+            frames += swaps[s].time >= from;
+        }
+        TaskStat at = previous;
+        for (; l < loader.size() && loader[l].time < from + kPart; ++l) {
+            at = loader[l].stat;
+        }
+        std::printf(" %.2f/%lld/%.2f", frames / (kPart / 1e9) / std::max(before, 1e-9),
+                    (at.minflt + at.majflt - previous.minflt - previous.majflt) / 1000,
+                    (at.cpu - previous.cpu) / (kPart / 1e9));
+        previous = at;
+    }
+    std::printf("\n");
 }
 
 // One run: the demo on its default model, the drop, the load, the hand-over. Empty on failure.
@@ -311,14 +332,15 @@ Figures Run(const std::string& program, const std::vector<std::string>& environm
     f["cores_during"] = (process2.cpu - process1.cpu) / during;
     f["main_cpu_before"] = (main1.cpu - main0.cpu) / before;
     f["main_cpu_during"] = (main2.cpu - main1.cpu) / during;
-    TaskStat loader;
-    long long lastSeen = 0;
-    if (tasks.Loader(loader, lastSeen)) {
-        f["loader_minflt"] = static_cast<double>(loader.minflt);
-        f["loader_majflt"] = static_cast<double>(loader.majflt);
-        f["loader_cpu_s"] = loader.cpu;
-        f["loader_share"] = loader.cpu / std::max((lastSeen - t1) / 1e9, 1e-9);
+    const std::vector<NewTasks::Seen> loader = tasks.Loader();
+    if (!loader.empty()) {
+        const TaskStat& end = loader.back().stat;
+        f["loader_minflt"] = static_cast<double>(end.minflt);
+        f["loader_majflt"] = static_cast<double>(end.majflt);
+        f["loader_cpu_s"] = end.cpu;
+        f["loader_share"] = end.cpu / std::max((loader.back().time - t1) / 1e9, 1e-9);
     }
+    PrintTimeline(swaps, b, c - 1, t1, f["before_fps"], loader);
     return f;
 }
 
