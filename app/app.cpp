@@ -142,8 +142,10 @@ void App::OpenModel(const std::string& fileName) {
 void App::StartLoad(const std::string& fileName, bool given) {
     loadGiven = given;
     ++loadsStarted;
-    // Only a handed-over model is drawn in levels of detail.
+    // Only a handed-over model is drawn in levels of detail, and only its load gives way to the frames:
+    // the default model's load at start is as it always was.
     loader.SetLevels(given);
+    loader.SetBehind(given);
     loader.Start(fileName);
 }
 

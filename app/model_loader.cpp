@@ -6,6 +6,7 @@
 #include "model/material_images.h"
 #include "model/normals.h"
 #include "platform/heap.h"
+#include "platform/platform.h"
 
 #include <new>
 #include <system_error>
@@ -58,6 +59,13 @@ void ModelLoader::Run(const std::shared_ptr<Job>& job) {
     job->ended.notify_all();
 }
 
+// Below normal, the loading thread gives way to the frame loop's threads whenever they wake; on a busy
+// core it still gets a share, a lower level would leave it next to none.
+void ModelLoader::RunBehind(const std::shared_ptr<Job>& job) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    Run(job);
+}
+
 void ModelLoader::Start(const std::string& fileName) {
     Stop();
     job = std::make_shared<Job>();
@@ -67,7 +75,7 @@ void ModelLoader::Start(const std::string& fileName) {
     job->makeLevels = makeLevels;
     job->start = std::chrono::steady_clock::now();
     try {
-        worker = std::thread(Run, job);
+        worker = behind ? std::thread(RunBehind, job) : std::thread(Run, job);
     } catch (const std::system_error&) {
         // No thread to be had: load here and now, as the program did before it had one.
         Run(job);

@@ -31,6 +31,9 @@ class ModelLoader {
     // Whether they read the model's materials and decode its images (within kTextureBudget).
     void SetMaterials(bool on) { materials = on; }
     void SetLevels(bool on) { makeLevels = on; }
+    // Whether their thread runs at a priority below the main thread's, so that the frames drawn while
+    // it loads keep their pace.
+    void SetBehind(bool on) { behind = on; }
     // Stops the load under way, if any, and drops it at once: its thread ends by itself, freeing what
     // it read.
     void Stop();
@@ -80,6 +83,7 @@ class ModelLoader {
     };
     // The thread shares its job, so that a stopped one can go on to the end of a stalled read alone.
     static void Run(const std::shared_ptr<Job>& job);
+    static void RunBehind(const std::shared_ptr<Job>& job);
     static void TakeMaterials(Job& job);
     void Join();
 
@@ -88,4 +92,5 @@ class ModelLoader {
     bool normals = false;
     bool materials = false;
     bool makeLevels = false;
+    bool behind = false;
 };

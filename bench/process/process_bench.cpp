@@ -21,8 +21,10 @@
 // today's demo against an older one); --env applies to the demo or to program a only. --wine measures
 // the Windows build under Wine against a Win32 twin of the bare program instead (MeasureWine below).
 // --first-picture N measures only the time to the first full picture of the models given as a FILE,
-// against f3d's for one copy, in N rounds (first_picture.cpp). A figure, not a test.
+// against f3d's for one copy, in N rounds (first_picture.cpp). --load measures the frames during a load
+// instead (load_frames.h): of the demo, or of the two programs given, by turns. A figure, not a test.
 #include "bench/process/first_picture.h"
+#include "bench/process/load_frames.h"
 #include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
 #include "tests/windows/wine_prefix.h"
@@ -309,6 +311,7 @@ struct Options {
     std::string only, demo = PELLUCOR_PROGRAM, allocator, exe = WINDOWS_EXE;
     int firstPictureRounds = 0; // --first-picture N: only the first full picture against f3d
     std::vector<std::string> environment, paths;
+    bool load = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -342,6 +345,8 @@ Options Parse(int argc, char** argv) {
             o.wine = true;
         } else if (arg == "--exe" && value) {
             o.exe = Resolved(argv[++i]);
+        } else if (arg == "--load") {
+            o.load = true;
         } else if (arg == "--env" && value) {
             o.environment.push_back(argv[++i]);
         } else {
@@ -491,6 +496,10 @@ int main(int argc, char** argv) {
     if (o.firstPictureRounds > 0) {
         return FirstPictures(o);
     }
+    if (o.load) {
+        return MeasureFramesDuringLoad(o.paths.size() == 2 ? o.paths : std::vector<std::string>{o.demo},
+                                       o.environment, o.givenRounds);
+    }
     std::vector<Program> programs = Programs(o);
     if (programs.empty()) {
         std::fprintf(
@@ -498,7 +507,8 @@ int main(int argc, char** argv) {
             "usage: process_bench [--pairs N] [--frames N] [--big-frames N] [--big-warmup N] "
             "[--given-pairs N] [--given-frames N] [--given-warmup N] [--model default|big|200k|1m|3m] "
             "[--demo PATH] [--first-picture N] "
-            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [--wine [--exe PATH]] [a b]\n");
+            "[--allocator-env NAME=VALUE] [--env NAME=VALUE] [--wine [--exe PATH]] [a b]\n"
+            "       process_bench --load [--given-pairs N] [--demo PATH] [--env NAME=VALUE] [a b]\n");
         return 2;
     }
     const bool givenToo =

@@ -5,7 +5,10 @@
  * they cost, writes one line of figures to SWAP_COUNTER_OUT and ends the process. With SWAP_COUNTER_READY
  * the warm-up begins only after a frame whose overlay printed that text (a run of glCallLists, such as
  * the model's face count), so that a model loaded while frames run is measured once it is shown; the
- * time from exec to the return of that frame's swap is noted too (ready_ms). Not a test. */
+ * time from exec to the return of that frame's swap is noted too (ready_ms). With SWAP_COUNTER_LOG it
+ * instead writes a line for every swap to that file: its time, whether the text has been printed yet and
+ * the swapping thread's page faults so far; the process is left to run, for the caller to end. Not a
+ * test. */
 #define _GNU_SOURCE
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -55,6 +58,21 @@ static int ready = -1; /* -1 until looked up; then 1 once the text has been prin
 static void (*nextCallLists)(GLsizei, GLenum, const GLvoid*);
 static void (*nextSwapBuffers)(Display*, GLXDrawable);
 
+/* A line a swap, flushed at once, since the caller reads the file as the frames come and kills the
+ * process when it has seen enough. */
+static void LogSwap(FILE** log, const char* path, long long now) {
+    struct rusage usage;
+    if (!*log) {
+        *log = fopen(path, "w");
+        if (!*log) {
+            return;
+        }
+    }
+    getrusage(RUSAGE_THREAD, &usage);
+    fprintf(*log, "%lld %d %ld %ld\n", now, ready == 1, usage.ru_minflt, usage.ru_majflt);
+    fflush(*log);
+}
+
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     static const char* text;
     static int started;
@@ -76,8 +94,11 @@ void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     static long swaps, warmup, frames, faultsAtStart;
     static long long firstSwap, readySwap, measureStart;
     static int started;
+    static const char* logPath;
+    static FILE* log;
     if (!started) {
         started = 1;
+        logPath = getenv("SWAP_COUNTER_LOG");
         if (!nextSwapBuffers) {
             nextSwapBuffers = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
         }
@@ -91,6 +112,10 @@ void glXSwapBuffers(Display* dpy, GLXDrawable drawable) {
     }
     if (ready == -1) {
         ready = getenv("SWAP_COUNTER_READY") ? 0 : 1;
+    }
+    if (logPath) {
+        LogSwap(&log, logPath, now);
+        return;
     }
     if (ready == 0) {
         return;
