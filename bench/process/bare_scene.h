@@ -1,7 +1,7 @@
 /* What both bare reference programs (bare_demo.c on Xlib + GLX, win32/bare_demo_win32.c on Win32 + WGL)
  * share of the demo's scene: the window's and the overlay font's sizes, the default map's leaves and
- * colours, and a reader for the subset of model.obj the demo's models use. No GL calls: each program
- * makes its own. Included by one source file of each program only. */
+ * colours, and a reader for the subset of model.obj the demo's models use. No GL calls: those the two
+ * share are bare_frame.h's. Included by one source file of each program only. */
 #ifndef BARE_SCENE_H
 #define BARE_SCENE_H
 
