@@ -174,7 +174,12 @@ void App::PollModel() {
     for (const auto& problem : problems) {
         ReportError(problem.first.c_str(), "%s", problem.second.c_str());
     }
-    if (ok && ShowLoaded(loaded, fileName)) {
+    const bool shown = ok && ShowLoaded(loaded, fileName);
+    // A model read again for U that did not come stays placed as it was, and so does the axis.
+    if (!shown && given.FacesFreed()) {
+        options.zUp = shownUp;
+    }
+    if (shown) {
         // The model shows all the same; the first file it went without is named on screen.
         if (!problems.empty() && modelNote.empty()) {
             modelNote = OverlayNote(problems[0].first, problems[0].second);
@@ -233,6 +238,8 @@ bool App::ShowLoaded(ObjModel& loaded, const std::string& fileName) {
     }
     hasCopyBox = DrawnBox(model, copyLow, copyHigh);
     mouse.Forget();
+    shownFile = fileName;
+    shownUp = options.zUp;
     return true;
 }
 
@@ -269,14 +276,23 @@ void App::ResetView() {
     mouse.Forget();
 }
 
-// The model is placed again from its own positions, and the handed-over drawing compiled again for it.
+// The model is placed again from its own positions, and the handed-over drawing compiled again for it;
+// one compiled without its faces is read again from its file.
 void App::ToggleUp() {
     options.zUp = !options.zUp;
+    upNoteUntil = std::chrono::steady_clock::now() + kUpNoteTime;
+    if (given.FacesFreed()) {
+        // A load under way is placed for the new axis anyway.
+        if (!loader.Busy()) {
+            StartLoad(shownFile, true);
+        }
+        return;
+    }
+    shownUp = options.zUp;
     PlaceModel(model, options.fit, options.zUp);
     hasCopyBox = DrawnBox(model, copyLow, copyHigh);
     given.Show(model, given.Drawing());
     mouse.Forget();
-    upNoteUntil = std::chrono::steady_clock::now() + kUpNoteTime;
 }
 
 const char* App::UpNote() const {

@@ -10,6 +10,7 @@
 #include "model/obj_model.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 class App : public Engine {
@@ -68,8 +69,13 @@ class App : public Engine {
     void Wheel(int x, int y, int delta);
     void FrameAt(int x, int y);
     void ResetView();
-    // Turns the model shown (and every later one) between Y up and Z up, refitted with --fit.
+    // Turns the model shown (and every later one) between Y up and Z up, refitted with --fit. A large
+    // handed-over model keeps no faces once compiled: its file is read again for the new axis, the model
+    // shown staying until then, and as it is when the file no longer loads.
     void ToggleUp();
+    // Faces of a handed-over model past this many bytes are freed once it is compiled.
+    void SetFreedFaceBytes(size_t bytes) { given.SetFreedFaceBytes(bytes); }
+    bool FacesFreed() const { return given.FacesFreed(); }
     // For a few seconds after ToggleUp, which axis is up now, for the title; else null.
     const char* UpNote() const;
 
@@ -98,6 +104,9 @@ class App : public Engine {
     ModelLoader loader;
     int loadsStarted = 0;
     std::string modelNote;
+    // The file of the model shown, and the axis it was placed for.
+    std::string shownFile;
+    bool shownUp = false;
 
     bool modelGiven = false;
     bool loadGiven = false;

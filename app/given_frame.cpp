@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,16 +43,18 @@ bool Same(const Vec3& a, const Vec3& b) {
 
 } // namespace
 
-void GivenFrame::Show(Model& model, bool given, ModelLevels made) {
+void GivenFrame::Show(Model& shown, bool given, ModelLevels made) {
     compiled.Release();
     levels.Release();
+    model = &shown;
+    facesFreed = false;
     drawing = given;
     compiling = drawing &&
-                compiled.Build(model, CompiledModel::DisplayLists, ListBound()) != CompiledModel::Immediate;
+                compiled.Build(shown, CompiledModel::DisplayLists, ListBound()) != CompiledModel::Immediate;
     if (drawing) {
-        compiled.MakeTextures(model.images);
+        compiled.MakeTextures(shown.images);
         levels = std::move(made);
-        levels.Attach(model);
+        levels.Attach(shown);
     }
     compilingLevels = drawing && levels.Count() > 0;
     ++scene;
@@ -67,9 +70,28 @@ void GivenFrame::CompileSlice() {
         compiling = !compiled.CompileStep(deadline);
         // The levels' own copies and the driver's compile buffers are free now.
         if (!compiling) {
+            FreeFaces();
             heap::CompileDone();
         }
     }
+}
+
+// The counts, transforms, materials and boxes stay: the frame and the overlay read nothing else.
+void GivenFrame::FreeFaces() {
+    if (compiled.GetKind() != CompiledModel::DisplayLists) {
+        return;
+    }
+    size_t bytes = 0;
+    for (const ModelObject& object : model->objects) {
+        bytes += object.faces.capacity() * sizeof(Face);
+    }
+    if (bytes <= freedFaceBytes) {
+        return;
+    }
+    for (ModelObject& object : model->objects) {
+        std::vector<Face>().swap(object.faces);
+    }
+    facesFreed = true;
 }
 
 bool GivenFrame::ViewMovedFrom(const Camera& camera) const {

@@ -11,12 +11,20 @@
 #include "model/model_levels.h"
 #include "world/leaf_walk.h"
 
+#include <cstddef>
+
 class GivenFrame {
   public:
     // The model shown changed: a handed-over one (`given`) is drawn here from now on, compiled step by
     // step, its images made textures, with `levels` made from it, if any; any other one is drawn as the
     // demo always has. The model must stay until the next Show.
     void Show(Model& model, bool given, ModelLevels levels = ModelLevels());
+    // A handed-over model whose faces take more than this is left without them once every part is a
+    // display list, which holds all a frame draws; smaller ones keep them.
+    static constexpr size_t kFreedFaceBytes = size_t{64} << 20;
+    void SetFreedFaceBytes(size_t bytes) { freedFaceBytes = bytes; }
+    // The model shown has no faces left: placing it again needs it read again.
+    bool FacesFreed() const { return facesFreed; }
     // The projection changed.
     void NewScene() { ++scene; }
     bool Drawing() const { return drawing; }
@@ -47,7 +55,12 @@ class GivenFrame {
     void Shown();
 
   private:
+    void FreeFaces();
+
     bool drawing = false;
+    Model* model = nullptr;
+    size_t freedFaceBytes = kFreedFaceBytes;
+    bool facesFreed = false;
     bool compiling = false;
     bool compilingLevels = false;
     CompiledModel compiled;

@@ -39,7 +39,8 @@ class CompiledModel {
     // Cuts `model` into parts and decides the form: `kind`, unless the model would take more than
     // `byteLimit` in it; then display lists give way to vertex arrays, and those to Immediate. Makes no GL
     // call; CompileStep does the compiling. The model's faces must stay as they are until the next Build or
-    // Release; its transforms are read at each draw.
+    // Release, or until every part is compiled into display lists, which read them no more; its transforms
+    // are read at each draw.
     Kind Build(const Model& model, Kind kind, size_t byteLimit = kByteLimit);
     // Compiles parts until `deadline` passes (at least one); true once every part is ready. Needs the
     // GL context current.
