@@ -155,45 +155,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
-    glEnable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.4f);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    SetUpState();
     BuildFont();
-    LoadModel("model.obj");
-    if (displayList) {
-        modelList = glGenLists(1);
-        glNewList(modelList, GL_COMPILE);
-        DrawModel();
-        glEndList();
-    }
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, (double)kWidth / kHeight, (double)0.1f, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    char counts[4][16], fps[32] = "0.00";
-    snprintf(counts[0], sizeof counts[0], "%d", objectCount);
-    snprintf(counts[1], sizeof counts[1], "%d", pointCount);
-    snprintf(counts[2], sizeof counts[2], "%d", faceCount);
-    int copies = 256;
-    if (cull) {
-        glLoadIdentity();
-        gluLookAt(50.0, 70.0, 70.0, 50.0, 1.0, 50.0, 0.0, 1.0, 0.0);
-        glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-        glTranslatef(10.0f, 0.0f, 10.0f);
-        glTranslatef(-50.0f, 0.0f, -50.0f);
-        copies = Cull();
-    }
-    snprintf(counts[3], sizeof counts[3], "%d", copies);
+    SetUpScene(displayList, cull);
+    char fps[32] = "0.00";
     double second = Seconds();
     int frames = 0;
     for (;;) {
@@ -201,21 +166,7 @@ int main(int argc, char** argv) {
             XEvent event;
             XNextEvent(dpy, &event);
         }
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        gluLookAt(50.0, 70.0, 70.0, 50.0, 1.0, 50.0, 0.0, 1.0, 0.0);
-        glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
-        glTranslatef(10.0f, 0.0f, 10.0f);
-        glTranslatef(-50.0f, 0.0f, -50.0f);
-        DrawLeaves(0, 0, 16);
-        PrintLine(0, NULL, "Brakmoor");
-        PrintLine(1, "FPS: ", fps);
-        PrintLine(2, NULL, "Model Info");
-        PrintLine(3, "Objects: ", counts[0]);
-        PrintLine(4, "Points: ", counts[1]);
-        PrintLine(5, "Faces: ", counts[2]);
-        PrintLine(6, "Rendered Copys: ", counts[3]);
-        glFlush();
+        DrawFrame(fps);
         glXSwapBuffers(dpy, window);
         ++frames;
         double now = Seconds();

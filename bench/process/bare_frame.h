@@ -1,6 +1,7 @@
 /* The frame's GL calls that both bare reference programs make alike: the model, the map's leaves with
- * their culling, and the overlay's lines from the font's lists. Each program includes it once, after
- * its GL header, and builds the font and the window its own way. */
+ * their culling, the overlay's lines from the font's lists, the state, the scene's set-up and the frame up
+ * to its swap. Each program includes it once, after its GL and GLU headers, and makes the window, the
+ * context and the font its own way. */
 #ifndef BARE_FRAME_H
 #define BARE_FRAME_H
 
@@ -142,6 +143,74 @@ static void PrintLine(int line, const char* label, const char* value) {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glPopAttrib();
+}
+
+/* The state the demo sets before its font is made. */
+static void SetUpState(void) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.4f);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+}
+
+/* The view of the map, from the map's origin. */
+static void LookAtMap(void) {
+    glLoadIdentity();
+    gluLookAt(50.0, 70.0, 70.0, 50.0, 1.0, 50.0, 0.0, 1.0, 0.0);
+    glRotatef(45.0f, 0.0f, 1.0f, 0.0f);
+    glTranslatef(10.0f, 0.0f, 10.0f);
+    glTranslatef(-50.0f, 0.0f, -50.0f);
+}
+
+/* The overlay's counts: objects, points, faces and copies drawn. */
+static char counts[4][16];
+
+/* After the font: the model (in one display list with --display-list), the projection, the counts and,
+ * with --cull, the copies left out of the fixed view. */
+static void SetUpScene(int displayList, int cull) {
+    LoadModel("model.obj");
+    if (displayList) {
+        modelList = glGenLists(1);
+        glNewList(modelList, GL_COMPILE);
+        DrawModel();
+        glEndList();
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, (double)kWidth / kHeight, (double)0.1f, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    snprintf(counts[0], sizeof counts[0], "%d", objectCount);
+    snprintf(counts[1], sizeof counts[1], "%d", pointCount);
+    snprintf(counts[2], sizeof counts[2], "%d", faceCount);
+    int copies = 256;
+    if (cull) {
+        LookAtMap();
+        copies = Cull();
+    }
+    snprintf(counts[3], sizeof counts[3], "%d", copies);
+}
+
+/* One frame up to the swap: the scene and the seven overlay lines. */
+static void DrawFrame(const char* fps) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    LookAtMap();
+    DrawLeaves(0, 0, 16);
+    PrintLine(0, NULL, "Brakmoor");
+    PrintLine(1, "FPS: ", fps);
+    PrintLine(2, NULL, "Model Info");
+    PrintLine(3, "Objects: ", counts[0]);
+    PrintLine(4, "Points: ", counts[1]);
+    PrintLine(5, "Faces: ", counts[2]);
+    PrintLine(6, "Rendered Copys: ", counts[3]);
+    glFlush();
 }
 
 #endif
