@@ -7,6 +7,7 @@
 // shows. Both times run from exec to the return of that picture's swap.
 #include "bench/process/first_picture.h"
 
+#include "bench/spread.h"
 #include "tests/support/x_server.h"
 
 #include <algorithm>
@@ -106,16 +107,6 @@ Figures Run(const std::vector<std::string>& argv, const std::string& display, co
     return figures;
 }
 
-struct Spread {
-    double median, low, high;
-};
-
-Spread Of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back()};
-}
-
 } // namespace
 
 int CompareFirstPictures(const std::string& demo, const std::vector<FirstPictureModel>& models, int rounds,
@@ -165,11 +156,11 @@ int CompareFirstPictures(const std::string& demo, const std::vector<FirstPicture
             std::fflush(stdout);
         }
         for (int k = 0; k < 2; ++k) {
-            const Spread f = Of(full[k]), s = Of(first[k]);
+            const bench::Spread f = bench::Of(full[k]), s = bench::Of(first[k]);
             std::printf("  %-14s exec to first full picture %.0f ms [%.0f, %.0f], to first swap %.0f ms\n",
                         labels[k], f.median, f.low, f.high, s.median);
         }
-        const Spread r = Of(ratio);
+        const bench::Spread r = bench::Of(ratio);
         std::printf("  demo over f3d: %.3f [%.3f, %.3f]\n", r.median, r.low, r.high);
         std::fflush(stdout);
     }

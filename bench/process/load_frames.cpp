@@ -5,6 +5,7 @@
 // first swap that shows the new face count. Not a test; no figure here is checked against a goal.
 #include "bench/process/load_frames.h"
 
+#include "bench/spread.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/x_driver.h"
 #include "tests/support/x_server.h"
@@ -344,12 +345,6 @@ Figures Run(const std::string& program, const std::vector<std::string>& environm
     return f;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 const char* const kShown[] = {"before_fps",
                               "during_fps",
                               "ratio",
@@ -411,7 +406,7 @@ int MeasureFramesDuringLoad(const std::vector<std::string>& programs,
         for (const char* name : kShown) {
             const std::vector<double>& v = values[k][name];
             if (!v.empty()) {
-                std::printf("    %-20s %10.3f [%.3f, %.3f]\n", name, Median(v),
+                std::printf("    %-20s %10.3f [%.3f, %.3f]\n", name, bench::Median(v),
                             *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
             }
         }

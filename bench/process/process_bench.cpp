@@ -25,6 +25,7 @@
 // instead (load_frames.h): of the demo, or of the two programs given, by turns. A figure, not a test.
 #include "bench/process/first_picture.h"
 #include "bench/process/load_frames.h"
+#include "bench/spread.h"
 #include "platform/linux/heap_tuning.h"
 #include "tests/support/x_server.h"
 #include "tests/windows/wine_prefix.h"
@@ -184,12 +185,6 @@ Figures Run(const Program& program, const Model& model) {
     return figures;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 const char* const kNames[] = {"fps", "faults_per_frame", "rss_kb", "first_swap_ms", "ready_ms"};
 
 using Series = std::vector<std::map<std::string, std::vector<double>>>; // per program, per figure
@@ -204,7 +199,7 @@ void PrintRatios(const std::vector<Program>& programs, const Series& values, siz
         for (size_t i = 0; i < top.size(); ++i) {
             r.push_back(top[i] / std::max(bottom[i], 1e-9));
         }
-        std::printf("  %s %.3f [%.3f, %.3f]", name, Median(r), *std::min_element(r.begin(), r.end()),
+        std::printf("  %s %.3f [%.3f, %.3f]", name, bench::Median(r), *std::min_element(r.begin(), r.end()),
                     *std::max_element(r.begin(), r.end()));
     }
     std::printf("\n");
@@ -215,9 +210,9 @@ void Report(const std::vector<Program>& programs, const Series& values, bool all
                 "first swap ms", "shown ms");
     for (size_t k = 0; k < programs.size(); ++k) {
         std::printf("  %-28s %9.3f %14.1f %10.1f %15.1f %15.1f\n", programs[k].label.c_str(),
-                    Median(values[k].at("fps")), Median(values[k].at("faults_per_frame")),
-                    Median(values[k].at("rss_kb")) / 1024.0, Median(values[k].at("first_swap_ms")),
-                    Median(values[k].at("ready_ms")));
+                    bench::Median(values[k].at("fps")), bench::Median(values[k].at("faults_per_frame")),
+                    bench::Median(values[k].at("rss_kb")) / 1024.0,
+                    bench::Median(values[k].at("first_swap_ms")), bench::Median(values[k].at("ready_ms")));
     }
     std::printf("  ratios of the same round's figures, median [lowest, highest]:\n");
     size_t reference = programs.size() - 1;

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/given_frame.h"
 #include "app/scene_view.h"
+#include "bench/spread.h"
 #include "model/model_levels.h"
 #include "model/obj_model.h"
 #include "platform/linux/heap_tuning.h"
@@ -31,16 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Spread {
-    double median, low, high;
-};
-
-Spread Of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return {n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back()};
 }
 
 // Frames of `given` with the camera turning (`moving`) or still; each frame's time in ms, and the
@@ -170,7 +161,7 @@ int main(int argc, char** argv) {
     for (bool moving : {true, false}) {
         kinds[0] = kinds[1] = kinds[2] = 0;
         const long faults = Faults();
-        const Spread s = Of(Frames(given, window, moving, frames, kinds));
+        const bench::Spread s = bench::Of(Frames(given, window, moving, frames, kinds));
         std::printf("page faults a frame %.0f; ", static_cast<double>(Faults() - faults) / frames);
         std::printf("%s: %d frames, %.1f ms a frame [%.1f, %.1f], %.2f fps; copies a frame in full %.1f, "
                     "simplified %.1f, as boxes %.1f\n",
